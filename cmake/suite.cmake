@@ -1,0 +1,71 @@
+# Helpers every folder uses to declare its programs, tests and fuzz targets.
+
+include(CMakeParseArguments)
+
+# suite_program(NAME test SOURCES a.cpp b.cpp [LIBS lib...])
+# A program of the suite: linked with the runtime, built into build/bin, installed.
+function(suite_program)
+  cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${P_NAME} ${P_SOURCES})
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} runtime)
+  install(TARGETS ${P_NAME} RUNTIME DESTINATION bin)
+  set_property(GLOBAL APPEND PROPERTY SUITE_PROGRAMS ${P_NAME})
+endfunction()
+
+# suite_unit_test(NAME regex_compile_test SOURCES t.cpp [LIBS lib...] [LABELS l...])
+# A GoogleTest binary registered with CTest; built outside build/bin.
+function(suite_unit_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest_main Threads::Threads)
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_BIN_DIR})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  set_tests_properties(${T_NAME} PROPERTIES LABELS "unit;${T_LABELS}" TIMEOUT 600)
+endfunction()
+
+# suite_program_cases(NAME pathlint_cases SOURCES cases.cpp PROGRAMS pathlint)
+# Program-level tests: tables of cases run against the built programs through
+# the shared harness (tests/harness/program_case.h).
+function(suite_program_cases)
+  cmake_parse_arguments(C "" "NAME" "SOURCES;PROGRAMS;LIBS" ${ARGN})
+  add_executable(${C_NAME} ${C_SOURCES})
+  target_link_libraries(${C_NAME} PRIVATE program_harness ${C_LIBS} GTest::gtest_main Threads::Threads)
+  set_target_properties(${C_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SUITE_TEST_BIN_DIR})
+  target_compile_definitions(${C_NAME} PRIVATE SUITE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+                                               SUITE_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  if(C_PROGRAMS)
+    add_dependencies(${C_NAME} ${C_PROGRAMS})
+  endif()
+  add_test(NAME ${C_NAME} COMMAND ${C_NAME})
+  set_tests_properties(${C_NAME} PROPERTIES LABELS "program" TIMEOUT 600)
+endfunction()
+
+# suite_fuzz_target(NAME fuzz_regex SOURCES f.cpp LIBS regex SEEDS dir)
+# The source defines LLVMFuzzerTestOneInput. With SUITE_FUZZ (clang) it becomes
+# a libFuzzer binary that CTest runs for SUITE_FUZZ_SECONDS; otherwise it is
+# linked with a replay driver that runs every seed file and a few thousand
+# mutations of them, so the normal and sanitizer builds exercise it too.
+function(suite_fuzz_target)
+  cmake_parse_arguments(F "" "NAME;SEEDS" "SOURCES;LIBS" ${ARGN})
+  add_executable(${F_NAME} ${F_SOURCES})
+  set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  if(NOT F_SEEDS)
+    set(F_SEEDS ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(SUITE_FUZZ)
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    set(corpus ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}.corpus)
+    add_test(NAME ${F_NAME}
+             COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+                     $<TARGET_FILE:${F_NAME}> -max_total_time=${SUITE_FUZZ_SECONDS}
+                     -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 ${corpus} ${F_SEEDS})
+    set_tests_properties(${F_NAME} PROPERTIES LABELS "fuzz" TIMEOUT 900)
+    file(MAKE_DIRECTORY ${corpus})
+    set_property(GLOBAL APPEND PROPERTY SUITE_FUZZ_TARGETS ${F_NAME})
+  else()
+    target_link_libraries(${F_NAME} PRIVATE ${F_LIBS} fuzz_replay_driver)
+    add_test(NAME ${F_NAME} COMMAND ${F_NAME} ${F_SEEDS})
+    set_tests_properties(${F_NAME} PROPERTIES LABELS "fuzz-replay" TIMEOUT 600)
+  endif()
+endfunction()

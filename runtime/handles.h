@@ -1,0 +1,17 @@
+// Reading and writing open handles, and streams on handles.
+#pragma once
+
+#include <cstdio>
+
+namespace rt {
+
+int read(int handle, void *buffer, unsigned count);    // bytes read, 0 at end, -1
+int write(int handle, const void *buffer, unsigned count);
+long lseek(int handle, long offset, int whence);       // whence 0, 1, 2 as SEEK_*
+int isatty(int handle);                                 // 1 for a character device
+
+// A C stream on a handle; closing it goes through rt::close, so pipe
+// handles keep their bookkeeping.
+std::FILE *fdopen(int handle, const char *mode);
+
+} // namespace rt

@@ -1,0 +1,40 @@
+// Running programs and commands, pipes, streams to and from commands, and
+// the interrupt signal.
+#pragma once
+
+#include <cstdio>
+
+namespace rt {
+
+// Runs a program to completion; 0 when it ran (child_return_code() then
+// gives its code), -1 with error_number when it could not be started.
+int spawnve(const char *path, char *const argv[], char *const envp[]);
+int spawnvp(const char *name, char *const argv[]);
+// The return code (0 to 255) of the child that ended last.
+int child_return_code();
+
+// Runs a command line through SHELL -c (or COMSPEC); the child's return code,
+// or -1.  With null: 1 when a shell exists and is executable, else 0.
+int system(const char *command);
+
+int pipe(int handles[2]);
+int close(int handle);
+int dup(int handle);
+int dup2(int handle, int target);
+
+std::FILE *popen(const char *command, const char *mode);
+int pclose(std::FILE *stream);
+
+// Runs `command` with `system` while handle `target` (0 or 1) refers to the
+// file of `handle`; returns the system result.
+int run_redirected(const char *command, int handle, int target);
+
+using signal_handler = void (*)(int);
+inline const signal_handler SIGNAL_DEFAULT = nullptr;
+inline const signal_handler SIGNAL_IGNORE = reinterpret_cast<signal_handler>(1);
+enum : int { SIGNAL_INTERRUPT = 2 };
+
+signal_handler signal(int number, signal_handler disposition);
+int raise(int number);
+
+} // namespace rt

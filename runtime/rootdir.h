@@ -1,0 +1,10 @@
+// Placement of the suite's fixed absolute paths under ROOTDIR.
+#pragma once
+
+namespace rt {
+
+// "/etc/passwd" becomes ROOTDIR + "/etc/passwd" when ROOTDIR is set; any
+// other path comes back unchanged.  The result lives until the next call.
+const char *map_root_path(const char *path);
+
+} // namespace rt
