@@ -10,8 +10,10 @@ int program_main(int argc, char **argv);
 
 namespace rt {
 
-// The start routine; never returns.
-[[noreturn]] void _main();
+// The start routine: builds the argument vector from the current process
+// image, calls `program` (program_main for a real program, any entry in the
+// tests) and passes its result to exit; never returns.
+[[noreturn]] void _main(int (*program)(int argc, char **argv));
 
 // The value of the first environment string (from the environment start on)
 // whose name equals `name` exactly; null when there is none.
