@@ -1,0 +1,30 @@
+// Reading and writing open handles.
+#include "runtime/dos.h"
+#include "runtime/handles.h"
+
+namespace rt {
+
+int read(int handle, void *buffer, unsigned count) {
+    return static_cast<int>(dos::check(dos::image().read(handle, buffer, count)));
+}
+
+int write(int handle, const void *buffer, unsigned count) {
+    return static_cast<int>(dos::check(dos::image().write(handle, buffer, count)));
+}
+
+long lseek(int handle, long offset, int whence) {
+    return dos::check(dos::image().seek(handle, offset, whence));
+}
+
+// A console device: the device bit with the standard input or output bit.
+int isatty(int handle) {
+    long information = dos::image().device_information(handle);
+    if (information < 0) {
+        dos::fail(information);
+        return 0;
+    }
+    constexpr long console = dos::DEVICE_STANDARD_INPUT | dos::DEVICE_STANDARD_OUTPUT;
+    return (information & dos::DEVICE_IS_DEVICE) && (information & console) ? 1 : 0;
+}
+
+} // namespace rt
