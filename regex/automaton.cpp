@@ -1,0 +1,238 @@
+// Flattens the node program into the fast engines' instruction array and
+// works out how the engines can skip text that cannot hold a match.
+#include "regex/automaton.h"
+
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+namespace {
+
+// Number of instructions a node becomes.
+int32_t width(const re_node *node) { return node->kind == R_STRING ? node->operand.text[0] : 1; }
+
+class flattener {
+public:
+    flattener(const re_compiled &record, re_engine &engine) : record_(record), engine_(engine) {}
+
+    void run() {
+        const re_node *start = record_.program;
+        engine_.anchored = !(start->kind == R_SEARCH || start->kind == R_SEARCH_FOR);
+        if (!engine_.anchored) start = start->next;
+        engine_.slots = 2 * record_.next_group;
+        engine_.start = assign(start);
+        for (size_t i = 0; i < pending_.size(); ++i) {
+            const re_node *node = pending_[i];
+            for (const re_node *successor : successors(node)) assign(successor);
+        }
+        engine_.program.resize(static_cast<size_t>(total_));
+        for (const re_node *node : pending_) emit(node);
+    }
+
+private:
+    const re_compiled &record_;
+    re_engine &engine_;
+    std::unordered_map<const re_node *, int32_t> index_;
+    std::vector<const re_node *> pending_;
+    int32_t total_ = 1;  // instruction 0 is a shared OP_FAIL
+
+    int32_t assign(const re_node *node) {
+        if (!node) return 0;
+        auto found = index_.find(node);
+        if (found != index_.end()) return found->second;
+        int32_t at = total_;
+        total_ += width(node);
+        index_.emplace(node, at);
+        pending_.push_back(node);
+        return at;
+    }
+
+    int32_t at(const re_node *node) const { return node ? index_.at(node) : 0; }
+
+    static std::vector<const re_node *> successors(const re_node *node) {
+        switch (node->kind) {
+        case R_END:
+        case R_FAIL:
+        case R_INVALID:
+            return {};
+        case R_SPLIT:
+            return {node->operand.branch, node->next};
+        case R_SAVE:  // R_RESTORE after it is reached only by backtracking
+            return {node->next ? node->next->next : nullptr};
+        default:
+            return {node->next};
+        }
+    }
+
+    uint32_t set_index(const re_set_entry *set, bool negated) {
+        std::bitset<256> bits;
+        for (unsigned c = 0; c < 256; ++c) bits[c] = re_set_has(set, static_cast<unsigned char>(c)) != negated;
+        for (size_t i = 0; i < engine_.sets.size(); ++i)
+            if (engine_.sets[i] == bits) return static_cast<uint32_t>(i);
+        engine_.sets.push_back(bits);
+        return static_cast<uint32_t>(engine_.sets.size() - 1);
+    }
+
+    void emit(const re_node *node) {
+        int32_t here = at(node);
+        re_inst &inst = engine_.program[static_cast<size_t>(here)];
+        inst = re_inst{OP_FAIL, 0, 0, 0, 0, 0};
+        inst.x = node->kind == R_SAVE ? 0 : at(node->next);
+        switch (node->kind) {
+        case R_CHAR:
+            inst.op = OP_CHAR;
+            inst.c1 = node->operand.chars[0];
+            break;
+        case R_STRING:
+            emit_string(node, here);
+            break;
+        case R_CHAR2:
+            inst.op = OP_CHAR2;
+            inst.c1 = node->operand.chars[0];
+            inst.c2 = node->operand.chars[1];
+            break;
+        case R_SET:
+        case R_NSET:
+            inst.op = OP_SET;
+            inst.slot_or_set = set_index(node->operand.set, node->kind == R_NSET);
+            break;
+        case R_ANY:
+        case R_ANY_TO:
+            inst.op = OP_ANY;
+            break;
+        case R_SPLIT:
+            inst.op = OP_SPLIT;
+            inst.x = at(node->operand.branch);
+            inst.y = at(node->next);
+            break;
+        case R_NOP:
+            inst.op = OP_JUMP;
+            break;
+        case R_SAVE:
+            inst.op = OP_JUMP;
+            inst.x = at(node->next ? node->next->next : nullptr);
+            break;
+        case R_OPEN:
+        case R_CLOSE:
+            inst.op = OP_MARK;
+            inst.slot_or_set = 2u * node->operand.group + (node->kind == R_CLOSE);
+            break;
+        case R_BOL:
+            inst.op = OP_BOL;
+            break;
+        case R_EOL:
+            inst.op = OP_EOL;
+            break;
+        case R_END:
+            inst.op = node->operand.flag ? OP_MATCH : OP_FAIL;
+            break;
+        default:
+            inst.op = OP_FAIL;
+            break;
+        }
+    }
+
+    void emit_string(const re_node *node, int32_t here) {
+        const unsigned char *text = node->operand.text;
+        for (int32_t i = 0; i < text[0]; ++i) {
+            re_inst &inst = engine_.program[static_cast<size_t>(here + i)];
+            inst = re_inst{OP_CHAR, text[1 + i], 0, 0, here + i + 1, 0};
+        }
+        engine_.program[static_cast<size_t>(here + text[0] - 1)].x = at(node->next);
+    }
+};
+
+// Follows instructions that neither consume nor decide.
+int32_t skip_marks(const re_engine &engine, int32_t pc) {
+    while (engine.program[pc].op == OP_JUMP || engine.program[pc].op == OP_MARK) pc = engine.program[pc].x;
+    return pc;
+}
+
+// The bytes a match can begin with; false when a match may consume nothing.
+bool collect_first_bytes(re_engine &engine) {
+    std::vector<int32_t> stack = {engine.start};
+    std::vector<bool> seen(engine.program.size());
+    while (!stack.empty()) {
+        int32_t pc = stack.back();
+        stack.pop_back();
+        if (seen[pc]) continue;
+        seen[pc] = true;
+        const re_inst &inst = engine.program[pc];
+        switch (inst.op) {
+        case OP_SPLIT:
+            stack.push_back(inst.y);
+            stack.push_back(inst.x);
+            break;
+        case OP_JUMP:
+        case OP_MARK:
+        case OP_BOL:
+            stack.push_back(inst.x);
+            break;
+        case OP_EOL:
+        case OP_MATCH:
+            return false;
+        case OP_FAIL:
+            break;
+        default:
+            for (unsigned c = 0; c < 256; ++c)
+                if (engine.accepts(inst, static_cast<unsigned char>(c))) engine.first_bytes[c] = true;
+        }
+    }
+    return true;
+}
+
+void find_prefix(re_engine &engine) {
+    int32_t pc = skip_marks(engine, engine.start);
+    while (engine.program[pc].op == OP_CHAR && engine.prefix.size() < 64) {
+        engine.prefix += static_cast<char>(engine.program[pc].c1);
+        pc = skip_marks(engine, engine.program[pc].x);
+    }
+}
+
+void analyse(re_engine &engine, const re_analysis &analysis) {
+    if (engine.anchored) return;
+    engine.first_known = collect_first_bytes(engine) && engine.first_bytes.count() < 256;
+    find_prefix(engine);
+    if (engine.prefix.empty() && analysis.required) {
+        const re_node *node = analysis.required;
+        if (node->kind == R_CHAR)
+            engine.required.assign(1, static_cast<char>(node->operand.chars[0]));
+        else
+            engine.required.assign(reinterpret_cast<const char *>(node->operand.text + 1), node->operand.text[0]);
+    }
+}
+
+}  // namespace
+
+const char *re_engine::next_candidate(const char *from, const char *end) const {
+    size_t left = static_cast<size_t>(end - from);
+    if (prefix.size() >= 2)
+        return static_cast<const char *>(memmem(from, left, prefix.data(), prefix.size()));
+    if (prefix.size() == 1) return static_cast<const char *>(memchr(from, prefix[0], left));
+    if (!first_known) return from;
+    for (const char *p = from; p < end; ++p)
+        if (first_bytes[static_cast<unsigned char>(*p)]) return p;
+    return nullptr;
+}
+
+bool re_engine::required_present(const char *begin, const char *end) const {
+    if (required.empty()) return true;
+    size_t length = static_cast<size_t>(end - begin);
+    if (required.size() == 1) return memchr(begin, required[0], length) != nullptr;
+    return memmem(begin, length, required.data(), required.size()) != nullptr;
+}
+
+re_engine *re_build_engine(const re_compiled *record, const re_analysis &analysis) {
+    auto *engine = new (std::nothrow) re_engine;
+    if (!engine) return nullptr;
+    try {
+        flattener(*record, *engine).run();
+        analyse(*engine, analysis);
+    } catch (const std::bad_alloc &) {
+        delete engine;
+        return nullptr;
+    }
+    return engine;
+}
+
+void re_free_engine(re_engine *engine) { delete engine; }

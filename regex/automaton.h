@@ -1,0 +1,74 @@
+// The fast engines' form of a compiled program: the node graph flattened
+// into an array of instructions (R_STRING spelled out one character per
+// instruction, group marks turned into capture slots), plus what the
+// engines need to skip text quickly.
+#pragma once
+
+#include "regex/program.h"
+
+#include <bitset>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum re_op : uint8_t {
+    OP_CHAR,   // one byte
+    OP_CHAR2,  // either of two bytes
+    OP_SET,    // a byte of sets[set]
+    OP_ANY,    // any byte
+    OP_SPLIT,  // x first, then y
+    OP_JUMP,   // x
+    OP_MARK,   // record the position in capture slot `slot`, then x
+    OP_BOL,    // start of the subject, then x
+    OP_EOL,    // end of the subject, then x
+    OP_MATCH,  // the match succeeds
+    OP_FAIL,   // the thread dies
+};
+
+struct re_inst {
+    re_op op;
+    unsigned char c1, c2;
+    uint32_t slot_or_set;
+    int32_t x, y;
+};
+
+inline bool re_op_consumes(re_op op) { return op <= OP_ANY; }
+
+struct re_dfa;  // the lazily built automaton (dfa.cpp)
+void re_free_dfa(re_dfa *dfa);
+struct re_dfa_deleter {
+    void operator()(re_dfa *dfa) const { re_free_dfa(dfa); }
+};
+
+struct re_engine {
+    std::vector<re_inst> program;
+    std::vector<std::bitset<256>> sets;
+    int32_t start = 0;
+    bool anchored = false;  // no search: only the start of the subject is tried
+    int slots = 0;          // capture slots: two per group, group 0 included
+
+    // Skipping: the bytes a match can begin with (all when unknown), the
+    // literal every match begins with, the literal every match contains.
+    std::bitset<256> first_bytes;
+    bool first_known = false;
+    std::string prefix;
+    std::string required;
+
+    std::unique_ptr<re_dfa, re_dfa_deleter> dfa;
+
+    bool accepts(const re_inst &inst, unsigned char c) const {
+        switch (inst.op) {
+        case OP_CHAR: return c == inst.c1;
+        case OP_CHAR2: return c == inst.c1 || c == inst.c2;
+        case OP_SET: return sets[inst.slot_or_set][c];
+        case OP_ANY: return true;
+        default: return false;
+        }
+    }
+
+    // The first position at or after `from` where a match may start.
+    const char *next_candidate(const char *from, const char *end) const;
+    // Whether the required literal occurs in the subject.
+    bool required_present(const char *begin, const char *end) const;
+};
+

@@ -1,0 +1,230 @@
+// Match or no match in linear time: a deterministic automaton built lazily
+// from the instruction array.  A state is the set of threads waiting at a
+// position (their order does not matter for the question); its transitions
+// are computed the first time they are needed and kept in a table indexed
+// by byte class.  When the table grows past its bound it is emptied and
+// rebuilt from the current state.
+#include "regex/automaton.h"
+#include "regex/engines.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+constexpr size_t max_states = 4096;
+constexpr int32_t unknown = -1;
+constexpr int32_t matching = -2;
+constexpr int32_t dead = -3;
+
+}  // namespace
+
+struct re_dfa {
+    struct state {
+        std::vector<int32_t> threads;  // consuming instructions and pending '$'
+        bool at_begin;
+        bool match_at_end;
+    };
+
+    explicit re_dfa(const re_engine &engine) : engine(engine), seen(engine.program.size(), 0) {
+        build_classes();
+    }
+
+    const re_engine &engine;
+    unsigned char class_of[256] = {};
+    unsigned char representative[256] = {};
+    int classes = 1;
+    std::vector<state> states;
+    std::vector<int32_t> table;
+    std::unordered_map<std::string, int32_t> index;
+    int32_t initial[2] = {unknown, unknown};  // by "at the start of the subject"
+    std::vector<uint32_t> seen;  // generation marks for closures
+    uint32_t generation = 0;
+    std::vector<int32_t> stack;
+
+    void build_classes();
+    void refine(const std::bitset<256> &members);
+    // Adds to `out` the waiting threads reachable from pc without consuming;
+    // returns true when one of them is a match.
+    bool closure(int32_t pc, bool at_begin, bool at_end, std::vector<int32_t> &out);
+    int32_t intern(std::vector<int32_t> threads, bool at_begin);
+    int32_t initial_state(bool at_begin);
+    int32_t step(int32_t from, unsigned char byte_class);
+    void reset();
+    int run(const re_subject &subject);
+};
+
+void re_free_dfa(re_dfa *dfa) { delete dfa; }
+
+void re_dfa::refine(const std::bitset<256> &members) {
+    int remap[256][2];
+    for (auto &entry : remap) entry[0] = entry[1] = -1;
+    int count = 0;
+    unsigned char next_class[256];
+    for (unsigned c = 0; c < 256; ++c) {
+        int &target = remap[class_of[c]][members[c]];
+        if (target < 0) target = count++;
+        next_class[c] = static_cast<unsigned char>(target);
+    }
+    std::copy(next_class, next_class + 256, class_of);
+    classes = count;
+}
+
+void re_dfa::build_classes() {
+    std::bitset<256> chars;
+    for (const re_inst &inst : engine.program) {
+        if (inst.op == OP_CHAR || inst.op == OP_CHAR2) {
+            chars[inst.c1] = true;
+            if (inst.op == OP_CHAR2) chars[inst.c2] = true;
+        }
+    }
+    for (unsigned c = 0; c < 256; ++c) {
+        if (!chars[c]) continue;
+        std::bitset<256> one;
+        one[c] = true;
+        refine(one);
+    }
+    for (const std::bitset<256> &set : engine.sets) refine(set);
+    for (int c = 255; c >= 0; --c) representative[class_of[c]] = static_cast<unsigned char>(c);
+}
+
+bool re_dfa::closure(int32_t start, bool at_begin, bool at_end, std::vector<int32_t> &out) {
+    bool found_match = false;
+    stack.push_back(start);
+    while (!stack.empty()) {
+        int32_t pc = stack.back();
+        stack.pop_back();
+        if (seen[pc] == generation) continue;
+        seen[pc] = generation;
+        const re_inst &inst = engine.program[pc];
+        switch (inst.op) {
+        case OP_SPLIT:
+            stack.push_back(inst.y);
+            stack.push_back(inst.x);
+            break;
+        case OP_JUMP:
+        case OP_MARK:
+            stack.push_back(inst.x);
+            break;
+        case OP_BOL:
+            if (at_begin) stack.push_back(inst.x);
+            break;
+        case OP_EOL:
+            if (at_end)
+                stack.push_back(inst.x);
+            else
+                out.push_back(pc);
+            break;
+        case OP_MATCH:
+            found_match = true;
+            break;
+        case OP_FAIL:
+            break;
+        default:
+            out.push_back(pc);
+        }
+    }
+    return found_match;
+}
+
+int32_t re_dfa::intern(std::vector<int32_t> threads, bool at_begin) {
+    std::sort(threads.begin(), threads.end());
+    std::string key(reinterpret_cast<const char *>(threads.data()), threads.size() * sizeof(int32_t));
+    key += at_begin ? 'b' : '-';
+    auto found = index.find(key);
+    if (found != index.end()) return found->second;
+    // Whether the state matches when the subject ends here: follow each
+    // pending '$'.
+    ++generation;
+    bool match_at_end = false;
+    std::vector<int32_t> ignored;
+    for (int32_t pc : threads)
+        if (engine.program[pc].op == OP_EOL && closure(engine.program[pc].x, at_begin, true, ignored))
+            match_at_end = true;
+    int32_t id = static_cast<int32_t>(states.size());
+    states.push_back({std::move(threads), at_begin, match_at_end});
+    table.resize(table.size() + static_cast<size_t>(classes), unknown);
+    index.emplace(std::move(key), id);
+    return id;
+}
+
+int32_t re_dfa::initial_state(bool at_begin) {
+    int32_t &id = initial[at_begin];
+    if (id != unknown) return id;
+    std::vector<int32_t> threads;
+    ++generation;
+    if (closure(engine.start, at_begin, false, threads)) return matching;
+    id = threads.empty() ? dead : intern(std::move(threads), at_begin);
+    return id;
+}
+
+void re_dfa::reset() {
+    states.clear();
+    table.clear();
+    index.clear();
+    initial[0] = initial[1] = unknown;
+}
+
+int32_t re_dfa::step(int32_t from, unsigned char byte_class) {
+    unsigned char c = representative[byte_class];
+    std::vector<int32_t> threads;
+    ++generation;
+    bool found_match = false;
+    for (int32_t pc : states[from].threads) {
+        const re_inst &inst = engine.program[pc];
+        if (re_op_consumes(inst.op) && engine.accepts(inst, c))
+            found_match |= closure(inst.x, false, false, threads);
+    }
+    if (!engine.anchored) found_match |= closure(engine.start, false, false, threads);
+    int32_t target;
+    if (found_match)
+        target = matching;
+    else if (threads.empty())
+        target = dead;
+    else
+        target = intern(std::move(threads), false);
+    table[static_cast<size_t>(from) * classes + byte_class] = target;
+    return target;
+}
+
+int re_dfa::run(const re_subject &subject) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(subject.begin);
+    const unsigned char *end = reinterpret_cast<const unsigned char *>(subject.end);
+    int32_t s = initial_state(!(subject.options & RE_NOTBOL));
+    int32_t search_state = engine.anchored ? dead : initial_state(false);
+    bool skipping = !engine.anchored && (engine.first_known || !engine.prefix.empty());
+    while (s >= 0 && p < end) {
+        if (skipping && s == search_state) {
+            // Only the search thread is alive: jump to where a match may begin.
+            const char *next = engine.next_candidate(reinterpret_cast<const char *>(p), subject.end);
+            if (!next) {
+                p = end;
+                break;
+            }
+            p = reinterpret_cast<const unsigned char *>(next);
+        }
+        int32_t t = table[static_cast<size_t>(s) * classes + class_of[*p]];
+        if (t == unknown) {
+            if (states.size() >= max_states) {
+                // Start the table afresh, keeping the current state.
+                state current = states[s];
+                reset();
+                s = intern(std::move(current.threads), current.at_begin);
+                search_state = engine.anchored ? dead : initial_state(false);
+            }
+            t = step(s, class_of[*p]);
+        }
+        s = t;
+        ++p;
+    }
+    if (s == matching) return RE_OK;
+    if (s == dead) return RE_NOMATCH;
+    return states[s].match_at_end && !(subject.options & RE_NOTEOL) ? RE_OK : RE_NOMATCH;
+}
+
+int re_dfa_matches(re_engine *engine, const re_subject &subject) {
+    if (!engine->required_present(subject.begin, subject.end)) return RE_NOMATCH;
+    if (!engine->dfa) engine->dfa.reset(new re_dfa(*engine));
+    return engine->dfa->run(subject);
+}

@@ -1,0 +1,33 @@
+// The matching engines behind re_execute and re_matches.  Every engine
+// gives the result of the backtracking order; the backtracking matcher is
+// the reference (and the only engine for back-references).
+#pragma once
+
+#include "regex/program.h"
+
+// A subject: [begin, end) and the execution options.
+struct re_subject {
+    const char *begin;
+    const char *end;
+    unsigned options;
+};
+
+// The reference engine: runs the node program with an explicit stack.
+// `positions` must hold `count` entries (count >= 0).
+int re_backtrack(const re_compiled *record, const re_subject &subject, int count,
+                 re_position *positions);
+
+// Linear-time engines (record->engine must be set): positions by a
+// breadth-first simulation with thread priority, match only by a lazily
+// built automaton.
+int re_pike_execute(const re_engine *engine, const re_subject &subject, int count,
+                    re_position *positions);
+int re_dfa_matches(re_engine *engine, const re_subject &subject);
+
+// Bounds of the backtracking matcher: stack entries and steps per run.
+// Exceeding either gives RE_INTERNAL.  Tests and fuzzing lower them.
+struct re_backtrack_limits {
+    size_t max_stack;
+    size_t max_steps;
+};
+re_backtrack_limits re_set_backtrack_limits(re_backtrack_limits limits);

@@ -1,0 +1,63 @@
+// re_execute and re_matches: check the arguments, then choose the engine.
+// Patterns with back-references run on the backtracking matcher; all
+// others on the linear-time engines, with the automaton answering first
+// whether there is a match at all.
+#include "regex/automaton.h"
+#include "regex/engines.h"
+
+#include <cstring>
+
+namespace {
+
+enum { private_positions = 10 };
+
+int store(re_compiled *record, int result) {
+    record->error = static_cast<int16_t>(result);
+    return result;
+}
+
+int find_positions(re_compiled *record, const re_subject &subject, int count, re_position *positions) {
+    if (!record->engine) return re_backtrack(record, subject, count, positions);
+    if (re_dfa_matches(record->engine, subject) != RE_OK) {
+        for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
+        return RE_NOMATCH;
+    }
+    if (count == 0) return RE_OK;
+    return re_pike_execute(record->engine, subject, count, positions);
+}
+
+}  // namespace
+
+int re_execute_n(re_compiled *record, const char *subject, size_t length, int count,
+                 re_position *positions, unsigned exec_options) {
+    if (!record) return RE_INTERNAL;
+    if (!subject || !record->program) return store(record, RE_INTERNAL);
+    re_position own[private_positions];
+    if (!positions) {
+        positions = own;
+        count = private_positions;
+    }
+    if (count < 0) count = 0;
+    re_subject span{subject, subject + length, exec_options};
+    return store(record, find_positions(record, span, count, positions));
+}
+
+int re_execute(re_compiled *record, const char *subject, int count, re_position *positions,
+               unsigned exec_options) {
+    return re_execute_n(record, subject, subject ? strlen(subject) : 0, count, positions, exec_options);
+}
+
+int re_matches_n(re_compiled *record, const char *subject, size_t length, unsigned exec_options) {
+    if (!record) return RE_INTERNAL;
+    if (!subject || !record->program) return store(record, RE_INTERNAL);
+    re_subject span{subject, subject + length, exec_options};
+    if (!record->engine) {
+        re_position own[private_positions];
+        return store(record, re_backtrack(record, span, private_positions, own));
+    }
+    return store(record, re_dfa_matches(record->engine, span));
+}
+
+int re_matches(re_compiled *record, const char *subject, unsigned exec_options) {
+    return re_matches_n(record, subject, subject ? strlen(subject) : 0, exec_options);
+}
