@@ -89,6 +89,8 @@ struct services {
     const char *(*environment_block)();
     // Bytes of the argument area (8192 on DOS; what the host passes on the host).
     std::size_t (*argument_area_size)();
+    // The process identifier (the program segment on DOS).
+    unsigned (*process_identifier)();
     // Heap growth: a block of the given size, or null when memory is exhausted.
     void *(*allocate)(std::size_t bytes);
     void (*release)(void *block);

@@ -107,6 +107,7 @@ const char *environment_block() {
 }
 
 std::size_t argument_area_size() { return area_size; }
+unsigned process_identifier() { return static_cast<unsigned>(::getpid()); }
 void *allocate(std::size_t bytes) { return std::malloc(bytes); }
 void release(void *block) { std::free(block); }
 uint32_t far_address(const void *block) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block)); }
@@ -123,6 +124,7 @@ services make_table() {
     table.command_tail = command_tail;
     table.environment_block = environment_block;
     table.argument_area_size = argument_area_size;
+    table.process_identifier = process_identifier;
     table.allocate = allocate;
     table.release = release;
     table.far_address = far_address;

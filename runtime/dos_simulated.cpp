@@ -22,6 +22,8 @@ const unsigned char *command_tail() {
 const char *environment_block() { return active->environment_block.data(); }
 std::size_t argument_area_size() { return active->argument_area_size; }
 
+unsigned process_identifier() { return active->process_identifier; }
+
 void *allocate(std::size_t bytes) {
     if (active->memory_exhausted)
         return nullptr;
@@ -71,6 +73,7 @@ services make_table() {
     table.command_tail = command_tail;
     table.environment_block = environment_block;
     table.argument_area_size = argument_area_size;
+    table.process_identifier = process_identifier;
     table.allocate = allocate;
     table.release = release;
     table.far_address = far_address;

@@ -18,6 +18,7 @@ struct simulated_process {
     std::string command_tail;           // length byte, text, CR and the byte after
     std::string environment_block;      // strings, "", count word, program path
     std::size_t argument_area_size = 8192;
+    unsigned process_identifier = 0x1A2B;
     bool memory_exhausted = false;      // every allocation fails
     // The fake load-and-execute; without one every program is not found (-2).
     std::function<long(const program_request &)> run_program;
