@@ -179,8 +179,12 @@ void expect_case(const ProgramCase &c) {
     SCOPED_TRACE("case \"" + c.name + "\": " + c.program);
     RunResult r = run_case(c);
     EXPECT_FALSE(r.timed_out) << "did not finish within " << kTimeoutSeconds << " s";
-    if (c.expected_stdout) EXPECT_EQ(substitute(*c.expected_stdout, r.directory), r.stdout_text) << "standard output";
-    if (c.expected_stderr) EXPECT_EQ(substitute(*c.expected_stderr, r.directory), r.stderr_text) << "standard error";
+    if (c.expected_stdout) {
+        EXPECT_EQ(substitute(*c.expected_stdout, r.directory), r.stdout_text) << "standard output";
+    }
+    if (c.expected_stderr) {
+        EXPECT_EQ(substitute(*c.expected_stderr, r.directory), r.stderr_text) << "standard error";
+    }
     EXPECT_EQ(c.expected_status, r.status) << "exit status; stderr was: " << r.stderr_text;
     for (const FileSpec &f : c.expected_files) {
         std::string path = r.directory + "/" + substitute(f.path, r.directory);
