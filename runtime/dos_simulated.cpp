@@ -1,6 +1,7 @@
 // The simulated DOS process image (see dos_simulated.h).
 #include "runtime/dos_simulated.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "runtime/startup.h"
@@ -65,6 +66,31 @@ long write(int handle, const void *buffer, unsigned count) {
     return count;
 }
 
+void read_clock(clock_reading *reading) {
+    if (active->clock)
+        *reading = *active->clock;
+    else
+        host_services().read_clock(reading);
+}
+
+long machine_name(char *result, std::size_t size) {
+    if (active->no_machine_name)
+        return -1;
+    if (!active->machine_name)
+        return host_services().machine_name(result, size);
+    std::snprintf(result, size, "%s", active->machine_name->c_str());
+    return 0;
+}
+
+long find_first(const char *path, int attributes, directory_entry *entry) {
+    if (attributes != ATTR_VOLUME_LABEL || !active->volume_label)
+        return host_services().find_first(path, attributes, entry);
+    *entry = directory_entry{};
+    entry->attributes = ATTR_VOLUME_LABEL;
+    std::snprintf(entry->name, sizeof entry->name, "%s", active->volume_label->c_str());
+    return 0;
+}
+
 char path_list_separator() { return ';'; }
 const char *default_path() { return "c:/bin;c:/usr/bin"; }
 
@@ -83,6 +109,9 @@ services make_table() {
     table.install_critical_error_policy = install_critical_error_policy;
     table.extended_error = extended_error;
     table.write = write;
+    table.read_clock = read_clock;
+    table.machine_name = machine_name;
+    table.find_first = find_first;
     table.path_list_separator = path_list_separator;
     table.default_path = default_path;
     return table;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,11 @@ struct simulated_process {
     // The fake load-and-execute; without one every program is not found (-2).
     std::function<long(const program_request &)> run_program;
     int child_code = 0;                 // return code of the last fake run
+    // System answers in place of the host's, when given.
+    std::optional<clock_reading> clock;
+    std::optional<std::string> machine_name;   // as DOS gives it, blank-padded
+    std::optional<std::string> volume_label;   // found by a volume-label search
+    bool no_machine_name = false;              // the name query fails
 
     // Filled by the run.
     std::string standard_error;         // raw writes to handle 2
