@@ -137,6 +137,8 @@ struct cell {
     cell *left;              // node: first child
     cell *right;             // node: second child; ARRAY: newest element;
                              // element: next older element; PARAM: current binding
+                             // (a binding whose link is set stands for that variable
+                             // or array, as array_operand follows it)
     union {
         int32_t ival;
         double rval;
@@ -182,12 +184,18 @@ void remove_symbol(cell *symbol, bool release);
 
 // SYMTAB iteration: buckets from 0 upward, each chain from its head,
 // yielding every VAR that has been assigned.
+// The cursor survives removals made by the loop body: after any removal it
+// finds its place again by position within the bucket.
 struct symbol_cursor {
     unsigned bucket = 0;
+    unsigned position = 0;       // chain entries of `bucket` already passed
     cell *next = nullptr;
+    unsigned long removals = 0;  // symbol_removals when `next` was read
     bool started = false;
 };
 cell *next_assigned_variable(symbol_cursor &cursor);
+// Counts every symbol removed from the table (iterators check it).
+extern unsigned long symbol_removals;
 
 // The built-in variables, remembered for fast access.
 extern cell *var_FILENAME, *var_NF, *var_NR, *var_OFS, *var_ORS, *var_OFMT,
