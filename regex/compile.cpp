@@ -10,7 +10,7 @@ namespace {
 // Bounds that keep hostile patterns from exhausting the stack or memory.
 constexpr int max_nesting = 1000;
 constexpr size_t max_nodes = 200000;
-constexpr unsigned max_count = 100000;  // interval counts saturate here
+constexpr unsigned max_count = 1u << 20;  // interval counts saturate here
 
 // A piece of program with one entry and one exit: `last->next` is linked
 // to whatever follows.

@@ -31,3 +31,7 @@ struct re_backtrack_limits {
     size_t max_steps;
 };
 re_backtrack_limits re_set_backtrack_limits(re_backtrack_limits limits);
+
+// Makes re_execute, re_matches and substitute run every pattern on the
+// backtracking matcher (differential tests compare the engines this way).
+void re_use_reference_engine(bool on);

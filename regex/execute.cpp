@@ -11,13 +11,15 @@ namespace {
 
 enum { private_positions = 10 };
 
+bool reference_only = false;
+
 int store(re_compiled *record, int result) {
     record->error = static_cast<int16_t>(result);
     return result;
 }
 
 int find_positions(re_compiled *record, const re_subject &subject, int count, re_position *positions) {
-    if (!record->engine) return re_backtrack(record, subject, count, positions);
+    if (!record->engine || reference_only) return re_backtrack(record, subject, count, positions);
     if (re_dfa_matches(record->engine, subject) != RE_OK) {
         for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
         return RE_NOMATCH;
@@ -27,6 +29,8 @@ int find_positions(re_compiled *record, const re_subject &subject, int count, re
 }
 
 }  // namespace
+
+void re_use_reference_engine(bool on) { reference_only = on; }
 
 int re_execute_n(re_compiled *record, const char *subject, size_t length, int count,
                  re_position *positions, unsigned exec_options) {
@@ -51,7 +55,7 @@ int re_matches_n(re_compiled *record, const char *subject, size_t length, unsign
     if (!record) return RE_INTERNAL;
     if (!subject || !record->program) return store(record, RE_INTERNAL);
     re_subject span{subject, subject + length, exec_options};
-    if (!record->engine) {
+    if (!record->engine || reference_only) {
         re_position own[private_positions];
         return store(record, re_backtrack(record, span, private_positions, own));
     }

@@ -16,6 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 
+// The host C library's <regex.h> (which some test frameworks include) has a
+// macro RE_ICASE; include that header first, and this library's name wins.
+#ifdef RE_ICASE
+#undef RE_ICASE
+#endif
+
 // Compile options.
 enum : uint16_t {
     RE_EXTENDED = 0x0001,    // extended syntax: | ( ) + ? are operators

@@ -1,0 +1,157 @@
+// Matching: the first match in the backtracking order, with the positions
+// of every group, on every engine (the backtracking matcher, the positions
+// engine and the match-only automaton).
+#include <gtest/gtest.h>
+
+#include "regex/tests/test_support.h"
+
+#include <string>
+
+using regex_test::compiled;
+using regex_test::run;
+
+namespace {
+
+struct match_case {
+    const char *pattern;
+    std::string subject;
+    const char *expected;  // regex_test::describe of entries 0..count-1
+    int count = 1;
+    unsigned compile_options = RE_EXTENDED | RE_NEWLINE_OK;
+    unsigned exec_options = 0;
+};
+
+const match_case cases[] = {
+    // The backtracking order, not the longest match.
+    {"a|ab", "ab", "0-1"},
+    {"ab|a", "ab", "0-2"},
+    {"a*", "baaa", "0-0"},
+    {"x\\{1,3\\}", "xxx", "0-1"},
+    {"x\\{2,\\}", "xxxx", "0-4"},
+    {"x\\{2,0\\}", "xxxxx", "0-5"},
+    {"x\\{2\\}", "x", "no match"},
+    {"x\\{0\\}y", "xy", "1-2"},
+    {"ax\\{0,2\\}b", "axxb", "0-4"},
+    {"a{2}", "aa a{2}", "3-7"},
+    {"(a)(b)\\2\\1", "xabba", "1-5 1-2 2-3", 3},
+    {"(a|ab)(c|bcd)(d*)", "abcd", "0-4 0-1 1-4 4-4", 4},
+    {"(a+)+b", "aab", "0-3 0-2", 2},
+    {"((a)|b)+", "ab", "0-2 1-2 0-1", 3},
+    {"(a)|b", "b", "0-1 -", 2},
+    {"()x", "x", "0-1 0-0", 2},
+    // Anchors and the execution options.
+    {"^a", "a", "no match", 1, RE_EXTENDED, RE_NOTBOL},
+    {"a$", "a", "no match", 1, RE_EXTENDED, RE_NOTEOL},
+    {"^a|b$", "xab", "2-3"},
+    {"(^a)", "ba", "no match"},
+    {"x^", "x^", "0-2"},
+    {"$x", "a$x", "1-3"},
+    {"^$", "", "0-0"},
+    {"$", "abc", "3-3"},
+    {"^?a", "ba", "1-2"},
+    // Ordinary repetition characters.
+    {"*a", "x*a", "1-3"},
+    {"a**", "aa*", "0-3"},
+    {"(*a)", "*a", "0-2"},
+    {"a|*b", "*b", "0-2"},
+    // Bracket expressions and classes.
+    {"[]a-]+", "x]a-y", "1-4"},
+    {"[a-c-e]+", "abcdef", "0-5"},
+    {"[^a-c]", "abcd", "3-4"},
+    {"[[:digit:]]+\\.[[:digit:]]+", "v 3.14 x", "2-6"},
+    {"[[:alpha:]]+", "12\x82t\x9a!", "2-5"},
+    {"[[:upper:]]", "a\x9a", "1-2"},
+    {"[[:space:]]", "a\tb", "1-2"},
+    {"[[:punct:]]", "ab,", "2-3"},
+    {"[[.-.]a]+", "-a-", "0-3"},
+    {"[[=a=]]", "ba", "1-2"},
+    {"[\\]", "a\\", "1-2"},
+    // The dot, .* and the search optimisations.
+    {".*x", std::string(300, 'a'), "no match"},
+    {".*x", "aaxbbx", "0-6"},
+    {".*$", "abc", "0-3"},
+    {"a.*", "xabc", "1-4"},
+    {"(.*)x", "axbx", "0-4 0-3", 2},
+    {"abc", "ababc", "2-5"},
+    {"\\.", "a.b", "1-2"},
+    {"\\n", "n", "0-1"},
+    {"a\nb", "a\nb", "0-3"},
+    // Case-insensitive matching.
+    {"aB", "xAb", "1-3", 1, RE_EXTENDED | RE_ICASE},
+    {"[a-c]+", "xABc", "1-4", 1, RE_EXTENDED | RE_ICASE},
+    // The whole subject.
+    {"a|ab", "ab", "0-2", 1, RE_EXTENDED | RE_WHOLE},
+    {"b", "ab", "no match", 1, RE_EXTENDED | RE_WHOLE},
+    // Basic syntax: \( \) groups, | + ? ordinary.
+    {"\\(a\\)\\1", "aa", "0-2 0-1", 2, 0},
+    {"a|b", "a|b", "0-3", 1, 0},
+    {"a+?", "a+?", "0-3", 1, 0},
+    {"(a)", "(a)", "0-3", 1, 0},
+    {"a^", "a^", "0-2", 1, 0},
+    // Groups recording no positions; a digit after a backslash is a digit.
+    {"(a)\\1", "a1", "0-2 -", 2, RE_EXTENDED | RE_NOSUB},
+    // Loops far longer than the original stack of 256 entries.
+    {"(ab)*", [] { std::string s; for (int i = 0; i < 200; ++i) s += "ab"; return s; }(), "0-400 398-400", 2},
+    {"^[a-z]*$", std::string(300, 'q'), "0-300"},
+};
+
+TEST(Match, EveryEngineFindsTheFirstMatchOfTheBacktrackingOrder) {
+    for (const match_case &c : cases) {
+        compiled expression(c.pattern, c.compile_options);
+        ASSERT_EQ(expression.code, RE_OK) << c.pattern;
+        SCOPED_TRACE(std::string("pattern /") + c.pattern + "/ on \"" + c.subject.substr(0, 40) + "\"");
+        EXPECT_EQ(run(expression.record, c.subject, c.count, c.exec_options, true), c.expected);
+        EXPECT_EQ(run(expression.record, c.subject, c.count, c.exec_options, false), c.expected);
+        int found = re_matches_n(&expression.record, c.subject.data(), c.subject.size(), c.exec_options);
+        EXPECT_EQ(found == RE_OK, std::string(c.expected) != "no match");
+    }
+}
+
+TEST(Match, NulTerminatedEntriesAgreeWithLengthForms) {
+    compiled expression("b+");
+    re_position positions[2];
+    EXPECT_EQ(re_execute(&expression.record, "abbc", 2, positions, 0), RE_OK);
+    EXPECT_EQ(positions[0].start, positions[0].end - 2);
+    EXPECT_EQ(positions[1].start, nullptr);
+    EXPECT_EQ(re_matches(&expression.record, "abbc", 0), RE_OK);
+    EXPECT_EQ(re_matches(&expression.record, "ac", 0), RE_NOMATCH);
+    EXPECT_EQ(expression.record.error, RE_NOMATCH);
+}
+
+TEST(Match, NullPositionsUseAPrivateArraySoBackReferencesWork) {
+    compiled expression("(a)\\1");
+    EXPECT_EQ(re_execute(&expression.record, "xaa", 0, nullptr, 0), RE_OK);
+    EXPECT_EQ(re_matches(&expression.record, "xaa", 0), RE_OK);
+}
+
+TEST(Match, UnusableBackReferenceAndNullSubjectGiveInternalError) {
+    compiled expression("(a)\\1");
+    re_position positions[1];
+    EXPECT_EQ(re_execute(&expression.record, "aa", 1, positions, 0), RE_INTERNAL);
+    EXPECT_EQ(re_execute(&expression.record, nullptr, 1, positions, 0), RE_INTERNAL);
+    EXPECT_EQ(re_matches(&expression.record, nullptr, 0), RE_INTERNAL);
+    EXPECT_EQ(expression.record.error, RE_INTERNAL);
+}
+
+TEST(Match, ExhaustedBacktrackingBoundGivesInternalError) {
+    compiled expression("(a|a)*\\1b");
+    re_backtrack_limits old = re_set_backtrack_limits({1u << 20, 100000});
+    std::string subject(40, 'a');
+    EXPECT_EQ(re_matches_n(&expression.record, subject.data(), subject.size(), 0), RE_INTERNAL);
+    re_set_backtrack_limits({64, old.max_steps});
+    std::string long_run(100, 'a');
+    compiled loop("(a)*\\1x");
+    EXPECT_EQ(re_matches_n(&loop.record, long_run.data(), long_run.size(), 0), RE_INTERNAL);
+    re_set_backtrack_limits(old);
+}
+
+TEST(Match, ExponentialPatternsWithoutBackReferencesRunFast) {
+    compiled expression("(a|a)*b");
+    std::string subject(5000, 'a');
+    EXPECT_EQ(re_matches_n(&expression.record, subject.data(), subject.size(), 0), RE_NOMATCH);
+    EXPECT_EQ(regex_test::run(expression.record, subject, 2, 0, false), "no match");
+    subject += 'b';
+    EXPECT_EQ(regex_test::run(expression.record, subject, 2, 0, false), "0-5001 4999-5000");
+}
+
+}  // namespace
