@@ -11,11 +11,6 @@
 
 extern char **environ;
 
-namespace rt::dos {
-// Weak until the host side of running programs is linked in.
-[[gnu::weak]] void install_host_process_services(services &table);
-}
-
 namespace rt::dos::host {
 
 int dos_code(int host_error) {
@@ -66,8 +61,6 @@ namespace {
 std::string environment_bytes;
 const unsigned char host_tail[] = {0, '\r', '\n'};
 std::size_t area_size = 8192;
-int last_child_code = 0;
-break_action break_state = break_action::end_program;
 
 void build_environment(int argc, char **argv, char **envp) {
     std::string block;
@@ -111,13 +104,9 @@ unsigned process_identifier() { return static_cast<unsigned>(::getpid()); }
 void *allocate(std::size_t bytes) { return std::malloc(bytes); }
 void release(void *block) { std::free(block); }
 uint32_t far_address(const void *block) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block)); }
-long load_and_execute(const program_request &) { return -1; }
-int child_return_code() { return last_child_code; }
 void terminate(int status) { std::exit(status & 0xFF); }
 void install_critical_error_policy() {}
 int extended_error() { return 0; }
-break_action get_break() { return break_state; }
-void set_break(break_action action, void (*)()) { break_state = action; }
 
 services make_table() {
     services table{};
@@ -128,17 +117,12 @@ services make_table() {
     table.allocate = allocate;
     table.release = release;
     table.far_address = far_address;
-    table.load_and_execute = load_and_execute;
-    table.child_return_code = child_return_code;
     table.terminate = terminate;
     table.install_critical_error_policy = install_critical_error_policy;
     table.extended_error = extended_error;
-    table.get_break = get_break;
-    table.set_break = set_break;
     install_file_services(table);
     install_system_services(table);
-    if (install_host_process_services)
-        install_host_process_services(table);
+    install_host_process_services(table);     // program runs and the break vector
     return table;
 }
 
