@@ -155,6 +155,9 @@ struct services {
 // environment as the process image (host_entry.cpp calls it).
 const services &host_services();
 void use_host_image(int argc, char **argv, char **envp);
+// Outside a program (unit tests with their own main) the host image holds
+// the host environment as it was at the first look; this takes it again.
+void refresh_host_environment();
 
 // The image in use; the host image until another is installed.
 extern const services *current;

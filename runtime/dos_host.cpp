@@ -141,4 +141,9 @@ void use_host_image(int argc, char **argv, char **envp) {
     use_image(&host_services());
 }
 
+void refresh_host_environment() {
+    host::build_environment(0, nullptr, environ);
+    use_image(&host_services());
+}
+
 } // namespace rt::dos

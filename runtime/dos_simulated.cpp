@@ -57,7 +57,7 @@ long load_and_execute(const program_request &request) {
 int child_return_code() { return active->child_code; }
 void terminate(int status) { throw simulated_exit{status & 0xFF}; }
 void install_critical_error_policy() { active->critical_error_policy = true; }
-int extended_error() { return 0; }
+int extended_error() { return active->extended_error; }
 
 long write(int handle, const void *buffer, unsigned count) {
     if (handle != 2)

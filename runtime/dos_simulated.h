@@ -29,6 +29,7 @@ struct simulated_process {
     std::optional<std::string> machine_name;   // as DOS gives it, blank-padded
     std::optional<std::string> volume_label;   // found by a volume-label search
     bool no_machine_name = false;              // the name query fails
+    int extended_error = 0;                    // 83: calls failed through the critical-error handler
 
     // Filled by the run.
     std::string standard_error;         // raw writes to handle 2

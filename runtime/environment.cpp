@@ -44,7 +44,8 @@ environment_state &state() {
         current.strings = block + scan_environment(block).start;
         current.view.clear();
         for (const char *at = current.strings; *at != '\0'; at += std::strlen(at) + 1)
-            current.view.push_back(const_cast<char *>(at));
+            if (*at != '~')     // an argument entry is never a variable, wherever it stands
+                current.view.push_back(const_cast<char *>(at));
         current.view.push_back(nullptr);
     }
     return current;
@@ -70,7 +71,7 @@ const char *getenv(const char *name) {
     if (std::strchr(name, '=') != nullptr)
         return nullptr;     // the text before a string's first '=' never holds one
     for (const char *at = startup::environment_strings(); *at != '\0'; at += std::strlen(at) + 1)
-        if (std::strncmp(at, name, length) == 0 && at[length] == '=')
+        if (*at != '~' && std::strncmp(at, name, length) == 0 && at[length] == '=')
             return at + length + 1;
     return nullptr;
 }

@@ -50,3 +50,37 @@ TEST(ErrorTexts, Perror) {
 }
 
 } // namespace
+
+#include "runtime/dos.h"
+#include "runtime/dos_simulated.h"
+#include "runtime/paths.h"
+
+namespace {
+
+// A call that failed through the critical-error handler reports the
+// recorded device error, any other failure its own code.
+TEST(ErrorNumbers, CriticalErrorCodeReplacesTheCallsCode) {
+    rt::dos::simulated_process process;
+    process.environment_block = rt::dos::dos_environment_block({});
+    process.extended_error = rt::dos::DOS_FAILED_THROUGH_HANDLER;
+    rt::dos::pending_critical_code = 19 + 2;
+    {
+        rt::dos::simulated_image image(process);
+        EXPECT_EQ(rt::open("/nonexistent/file", rt::OPEN_READ), -1);
+        EXPECT_EQ(rt::error_number, 21);
+        EXPECT_STREQ(rt::strerror(rt::error_number), "drive not ready");
+    }
+    EXPECT_EQ(rt::open("/nonexistent/file", rt::OPEN_READ), -1);
+    EXPECT_EQ(rt::error_number, rt::E_FILE_NOT_FOUND);
+}
+
+TEST(ErrorNumbers, HostErrorsAsDosCodes) {
+    EXPECT_EQ(rt::open("/proc/self/nonexistent-dir/x", rt::OPEN_READ), -1);
+    EXPECT_EQ(rt::error_number, rt::E_FILE_NOT_FOUND);
+    EXPECT_EQ(rt::open("/etc/passwd/x", rt::OPEN_READ), -1);
+    EXPECT_EQ(rt::error_number, rt::E_PATH_NOT_FOUND);
+    EXPECT_EQ(rt::creat("/", 0666), -1);     // a directory
+    EXPECT_EQ(rt::error_number, rt::E_ACCESS_DENIED);
+}
+
+} // namespace

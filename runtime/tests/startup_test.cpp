@@ -99,7 +99,7 @@ TEST(Startup, MarkerWithoutArgumentEntriesUsesTheTail) {
 }
 
 TEST(Startup, ArgumentEntriesWithoutMarkerStayHidden) {
-    simulated_process process = command_line("x", {"~old", "~args", "HOME=/h"});
+    simulated_process process = command_line("x", {"~old", "~args", "HOME=/h", "~late"});
     rt::dos::run_simulated(process, record_arguments);
     EXPECT_EQ(seen_arguments, (Arguments{"C:/BIN/PROG.EXE", "x"}));
     EXPECT_EQ(seen_environment, (Arguments{"HOME=/h"}));
