@@ -1,0 +1,121 @@
+#include "resym/resym.h"
+
+#include <cstdio>
+#include <string>
+
+#include "resym/executable.h"
+#include "resym/map_file.h"
+#include "resym/symbol_block.h"
+#include "runtime/handles.h"
+#include "runtime/paths.h"
+#include "runtime/process.h"
+
+namespace resym {
+
+namespace {
+
+constexpr int kSeekEnd = 2;
+constexpr unsigned kReadChunk = 16384;
+
+int fail(const char *message) {
+    std::fputs(message, stderr);
+    return STATUS_FAILED;
+}
+
+int fail_with_name(const char *format, const char *name) {
+    std::fprintf(stderr, format, name);
+    return STATUS_FAILED;
+}
+
+// Reads up to `count` bytes, as many reads as that takes.
+unsigned read_fully(int handle, std::uint8_t *buffer, unsigned count) {
+    unsigned total = 0;
+    while (total < count) {
+        int got = rt::read(handle, buffer + total, count - total);
+        if (got <= 0) break;
+        total += unsigned(got);
+    }
+    return total;
+}
+
+// The rest of the file; a read error ends it like the end of the file.
+std::string read_all(int handle) {
+    std::string text;
+    char chunk[kReadChunk];
+    for (int got; (got = rt::read(handle, chunk, sizeof chunk)) > 0;) text.append(chunk, std::size_t(got));
+    return text;
+}
+
+// Opens the executable and checks that it is one and carries nothing after
+// its image.  Returns the handle, positioned at the end, with the image
+// length; -1 after reporting why not.
+int open_stripped_executable(const char *name, long &image_length) {
+    int handle = rt::open(name, rt::OPEN_READ_WRITE);
+    if (handle < 0) {
+        fail_with_name("resym: file \"%s\" not found\n", name);
+        return -1;
+    }
+    std::uint8_t header[kExecutableHeaderSize];
+    const char *problem = nullptr;
+    if (read_fully(handle, header, sizeof header) != sizeof header || !image_length_of(header, image_length))
+        problem = "resym: file \"%s\" is not in executable format\n";
+    else if (rt::lseek(handle, 0, kSeekEnd) != image_length)
+        problem = "resym: file \"%s\" is not stripped--use strip\n";
+    if (!problem) return handle;
+    rt::close(handle);
+    fail_with_name(problem, name);
+    return -1;
+}
+
+// Builds the block from the map text; the status of the map's last section.
+int build_block(const char *executable, std::string_view map_text, symbol_block &block) {
+    block.add_module(module_name(executable));
+    block.add_fixed_record();
+    section_result result = read_map(map_text, block, stderr);
+    block.add_end();
+    if (result == SECTION_FAILED) std::fputs(kMapFormatError, stderr);
+    return result == SECTION_WELL_FORMED ? STATUS_DONE : STATUS_FAILED;
+}
+
+int append_symbols(const char *executable, const char *map_name, symbol_block &block) {
+    long image_length = 0;
+    int exe = open_stripped_executable(executable, image_length);
+    if (exe < 0) return STATUS_FAILED;
+    block.set_header(std::uint32_t(image_length));
+    int map = rt::open(map_name, rt::OPEN_READ);
+    if (map < 0) {
+        rt::close(exe);
+        return fail("resym: map file not found\n");
+    }
+    std::string map_text = read_all(map);
+    rt::close(map);
+    int status = build_block(executable, map_text, block);
+    if (block.out_of_memory()) {
+        // A partial block is never written: the executable stays as it was.
+        rt::close(exe);
+        return fail("resym: no space for buffers\n");
+    }
+    if (rt::write(exe, block.data(), unsigned(block.size())) != int(block.size()))
+        status = fail("resym: write error on exe file\n");
+    rt::close(exe);
+    return status;
+}
+
+} // namespace
+
+int run_resym(int argc, char **argv) {
+    symbol_block block;
+    if (block.out_of_memory()) return fail("resym: no space for buffers\n");
+    std::string map_name;
+    if (argc == 2) {
+        if (!default_map_name(argv[1], map_name))
+            return fail_with_name("resym: name \"%s\" must end in .EXE\n", argv[1]);
+    } else if (argc == 3) {
+        map_name = argv[2];
+    } else {
+        return fail("Usage: resym file.exe [file.map]\n");
+    }
+    return append_symbols(argv[1], map_name.c_str(), block);
+}
+
+} // namespace resym

@@ -1,0 +1,11 @@
+// The whole of resym: checks the executable, reads the map file and
+// appends the symbol block.
+#pragma once
+
+namespace resym {
+
+enum exit_status : int { STATUS_DONE = 0, STATUS_FAILED = 1 };
+
+int run_resym(int argc, char **argv);
+
+} // namespace resym
