@@ -131,7 +131,7 @@ in_stream *start_input(in_stream *stream, const char *name) {
     return stream;
 }
 
-void run_program() {
+[[noreturn]] void run_program() {
     running = true;
     remove_keywords();
     if (environ_referenced)
@@ -197,7 +197,7 @@ void tewl_main(int argc, char **argv) {
         std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
     install_interpreter_services();
     create_shared_cells();
-    create_builtin_functions(builtin_handlers);
+    create_builtin_functions(interpreter_builtin_handlers());
     create_keywords();
     create_builtin_variables(fs_text);
     fill_argv(argc, argv, first_operand, program_name);

@@ -1,0 +1,19 @@
+// Arithmetic, concatenation and the in-place forms of assignment that the
+// evaluator uses (arith.cpp, concat.cpp).
+#pragma once
+
+#include "tewl/cell.h"
+
+// ADD ... MOD of two operands (nodes or values): integer arithmetic while
+// both are integral and nothing overflows, reals otherwise.
+cell *arithmetic(uint16_t kind, cell *left, cell *right);
+// A CONCAT chain, evaluated from the right into one buffer.
+cell *concatenation(cell *node);
+// v = v x ...: appends to v's own text when v owns it (spare capacity kept,
+// so growing a string costs amortised linear time); null when not possible.
+cell *append_in_place(cell *target, cell *concat);
+// a[k] op= y with a side-effect-free subscript and y: the element is found once.
+cell *compound_element_assignment(cell *target, cell *source);
+// True when evaluating the expression cannot change any variable, field or
+// stream (so evaluating it once or twice gives the same result).
+bool pure_expression(const cell *node);

@@ -1,0 +1,85 @@
+// The handlers of the built-in functions, in the order of the front end's
+// table of names, and the argument helpers they share.
+#include <cstdlib>
+#include <cstring>
+
+#include "tewl/interp/builtins.h"
+
+namespace {
+
+struct named_handler {
+    const char *name;
+    builtin_handler handler;
+};
+
+const named_handler handlers_by_name[] = {
+    {"exp", builtin_exp},         {"getline", builtin_getline}, {"index", builtin_index},
+    {"int", builtin_int},         {"length", builtin_length},   {"log", builtin_log},
+    {"split", builtin_split},     {"sprintf", builtin_sprintf}, {"sqrt", builtin_sqrt},
+    {"substr", builtin_substr},   {"rand", builtin_rand},       {"srand", builtin_srand},
+    {"sin", builtin_sin},         {"cos", builtin_cos},         {"atan2", builtin_atan2},
+    {"sub", builtin_sub},         {"gsub", builtin_gsub},       {"match", builtin_match},
+    {"system", builtin_system},   {"ord", builtin_ord},         {"toupper", builtin_toupper},
+    {"tolower", builtin_tolower}, {"asort", builtin_asort},     {"close", builtin_close},
+};
+
+struct handler_table {
+    builtin_handler entries[BUILTIN_FUNCTION_COUNT] = {};
+    handler_table() {
+        for (unsigned i = 0; i < BUILTIN_FUNCTION_COUNT; ++i)
+            for (const named_handler &known : handlers_by_name)
+                if (std::strcmp(known.name, builtin_function_names[i].name) == 0)
+                    entries[i] = known.handler;
+    }
+};
+
+const handler_table &table() {
+    static const handler_table built;
+    return built;
+}
+
+bool is_argument_list(const cell *c) { return c && c->kind == LIST && (c->flags & V_EXPR); }
+
+} // namespace
+
+const builtin_handler *interpreter_builtin_handlers() { return table().entries; }
+
+builtin_arguments::builtin_arguments(cell *node, unsigned minimum, unsigned maximum)
+    : rest(node->right), count(0) {
+    for (cell *c = rest; c; c = is_argument_list(c) ? c->right : nullptr)
+        ++count;
+    if (count < minimum || count > maximum)
+        report_error("wrong number of arguments to function \"%s\"", node->left->name);
+}
+
+cell *builtin_arguments::next() {
+    if (!rest)
+        return nullptr;
+    cell *item = rest;
+    if (is_argument_list(rest)) {
+        item = rest->left;
+        rest = rest->right;
+    } else {
+        rest = nullptr;
+    }
+    return item;
+}
+
+argument_text::argument_text(cell *argument) {
+    uint32_t size;
+    const char *value = exprstring(argument, &size);
+    text.append(value, size);
+    text.terminated();
+}
+
+void set_plain_string(cell *variable, const char *text, uint32_t length) {
+    char *copy = static_cast<char *>(std::malloc(length + 1));
+    if (!copy)
+        report_error("insufficient memory for string storage");
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    release_text(variable);
+    variable->value.sval = copy;
+    variable->length = length;
+    variable->flags = (variable->flags & (V_SPECIAL | V_LINKED)) | V_STR | V_OWNED;
+}

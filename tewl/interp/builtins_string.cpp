@@ -1,0 +1,190 @@
+// The string built-ins: index, length, substr, split, sprintf, sub, gsub,
+// match, ord, toupper, tolower.
+#include <cstdlib>
+#include <cstring>
+
+#include "tewl/interp/builtins.h"
+#include "tewl/interp/loops.h"
+
+namespace {
+
+cell *record_argument(cell *argument) { return argument ? argument : field0_node; }
+
+cell *substitution(cell *node, int16_t selector) {
+    builtin_arguments arguments(node, 2, 3);
+    cell *pattern = arguments.next();
+    text_buffer pattern_text;
+    if (pattern->kind != REGEX) {
+        uint32_t length;
+        const char *text = exprstring(pattern, &length);
+        pattern_text.append(text, length);
+    }
+    argument_text replacement(arguments.next());
+    cell *target = arguments.next();
+    argument_text subject(record_argument(target));
+    re_compiled *re = pattern->kind == REGEX
+                          ? pattern->value.regex
+                          : cached_regex(pattern_text.data, static_cast<uint32_t>(pattern_text.length),
+                                         DYNAMIC_REGEX_OPTIONS);
+    char *result = nullptr;
+    int16_t count = selector;
+    int status = substitute(re, replacement.data(), subject.data(), &result, 256, &count);
+    if (status == RE_ESPACE)
+        report_error("insufficient memory for string storage");
+    if (status != RE_OK && status != RE_NOMATCH)
+        report_error("regular expression error: %s", re_error_text(re));
+    cell *value = make_string(result, static_cast<uint32_t>(std::strlen(result)), S_ADOPT);
+    if (target)
+        store_value(target, value);
+    else
+        fieldassign(0, value);
+    return make_int(count);
+}
+
+cell *case_mapping(cell *node, char from, char to) {
+    builtin_arguments arguments(node, 0, 1);
+    cell *argument = arguments.next();
+    argument_text text(record_argument(argument));
+    char *mapped = text.text.take_copy();
+    for (uint32_t i = 0; i < text.length(); ++i)
+        if (mapped[i] >= from && mapped[i] <= static_cast<char>(from + 25))
+            mapped[i] = static_cast<char>(mapped[i] - from + to);
+    return make_string(mapped, text.length(), S_ADOPT);
+}
+
+// The array split stores into: a parameter's target, an array, or a
+// never-assigned variable (which becomes one).
+cell *split_array(cell *operand) {
+    cell *array = array_target(operand);
+    if (array->kind == ARRAY)
+        return array;
+    if ((array->kind == VAR || array->kind == VALUE) && is_unset(array) && !(array->flags & V_EXPR))
+        return array_operand(operand);
+    report_error("second parameter to \"split\" must be an array");
+}
+
+} // namespace
+
+cell *builtin_index(cell *node) {
+    builtin_arguments arguments(node, 2, 2);
+    argument_text haystack(arguments.next());
+    argument_text needle(arguments.next());
+    uint32_t n = haystack.length(), m = needle.length();
+    if (m == 0)
+        return make_int(1);
+    if (m > n)
+        return make_int(0);
+    const char *text = haystack.data(), *last = text + (n - m);
+    for (const char *at = text; at <= last; ++at) {
+        at = static_cast<const char *>(std::memchr(at, needle.data()[0], static_cast<std::size_t>(last - at) + 1));
+        if (!at)
+            break;
+        if (std::memcmp(at, needle.data(), m) == 0)
+            return make_int(static_cast<int32_t>(at - text + 1));
+    }
+    return make_int(0);
+}
+
+cell *builtin_length(cell *node) {
+    builtin_arguments arguments(node, 0, 1);
+    cell *argument = arguments.next();
+    if (!argument)
+        return make_int(static_cast<int32_t>(record_length));
+    uint32_t length;
+    exprstring(argument, &length);
+    return make_int(static_cast<int32_t>(length));
+}
+
+cell *builtin_substr(cell *node) {
+    builtin_arguments arguments(node, 2, 3);
+    argument_text text(arguments.next());
+    int64_t start = static_cast<int64_t>(exprint(arguments.next())) - 1;
+    cell *count_argument = arguments.next();
+    uint32_t count = count_argument ? static_cast<uint32_t>(exprint(count_argument)) : 0x7FFFFFFF;
+    uint32_t length = text.length();
+    if (start < 0)
+        start = 0;
+    if (start > length)
+        start = length;
+    if (count > length - start)
+        count = length - static_cast<uint32_t>(start);
+    return make_string(text.data() + start, count, S_COPY);
+}
+
+cell *builtin_split(cell *node) {
+    builtin_arguments arguments(node, 2, 3);
+    argument_text text(arguments.next());
+    cell *array_argument = arguments.next();
+    cell *separator = arguments.next();
+    text_buffer separator_text;
+    if (separator && separator->kind != REGEX) {
+        uint32_t length;
+        const char *value = exprstring(separator, &length);
+        separator_text.append(value, length);
+    }
+    cell *array = split_array(array_argument);
+    clear_array(array);
+    // A regular-expression literal separates at its own matches; a string
+    // selects a splitter exactly as assigning it to FS would.
+    splitter how = field_splitter;
+    if (separator && separator->kind == REGEX)
+        how = {SPLIT_REGEX, ' ', separator->value.regex};
+    else if (separator)
+        how = splitter_for(separator_text.data, static_cast<uint32_t>(separator_text.length));
+
+    split_cursor cursor{text.data(), text.data() + text.length()};
+    const char *start, *stop;
+    unsigned count = 0, empty_run = 0;
+    while (next_field(how, cursor, count, &start, &stop)) {
+        ++count;
+        empty_run = start == stop && how.kind == SPLIT_REGEX ? empty_run + 1 : 0;
+        if (empty_run > FIELD_LIMIT)
+            report_error("Too many fields (LIMIT: %d)", FIELD_LIMIT);
+        cell *element = element_reference(array, make_int(static_cast<int32_t>(count)), ELEMENT_REFERENCE);
+        set_plain_string(element, start, static_cast<uint32_t>(stop - start));
+    }
+    return make_int(static_cast<int32_t>(count));
+}
+
+cell *builtin_sprintf(cell *node) {
+    builtin_arguments arguments(node, 1, 0xFFFF);
+    text_buffer formatted;
+    format_values(node->right, formatted);
+    if (formatted.length >= SPRINTF_SIZE)
+        report_error("panic: sprintf() string longer than %d characters", static_cast<int>(SPRINTF_SIZE));
+    return make_string(formatted.take_copy(), static_cast<uint32_t>(formatted.length), S_ADOPT);
+}
+
+cell *builtin_sub(cell *node) { return substitution(node, 1); }
+cell *builtin_gsub(cell *node) { return substitution(node, 0); }
+
+cell *builtin_match(cell *node) {
+    builtin_arguments arguments(node, 2, 2);
+    argument_text subject(arguments.next());
+    re_compiled *re = operand_regex(arguments.next());
+    re_position match[1];
+    int32_t start = 0, length = 0;
+    if (re_execute_n(re, subject.data(), subject.length(), 1, match, 0) == RE_OK) {
+        start = static_cast<int32_t>(match[0].start - subject.data()) + 1;
+        length = static_cast<int32_t>(match[0].end - match[0].start);
+    }
+    static cell *rstart, *rlength;
+    if (!rstart) {
+        rlength = symlookup("RLENGTH", false);
+        rstart = symlookup("RSTART", false);
+    }
+    scratch_int->value.ival = length;
+    assigncell(rlength, scratch_int);
+    scratch_int->value.ival = start;
+    return assigncell(rstart, scratch_int);
+}
+
+cell *builtin_ord(cell *node) {
+    builtin_arguments arguments(node, 1, 1);
+    uint32_t length;
+    const char *text = exprstring(arguments.next(), &length);
+    return make_int(length ? static_cast<signed char>(text[0]) : 0);
+}
+
+cell *builtin_toupper(cell *node) { return case_mapping(node, 'a', 'A'); }
+cell *builtin_tolower(cell *node) { return case_mapping(node, 'A', 'a'); }

@@ -1,0 +1,280 @@
+// The expression evaluator: one handler per node kind, dispatched by
+// exprreduce.  Handlers return a value cell (a temporary, a shared constant
+// or a variable itself).
+#include <cmath>
+#include <cstring>
+
+#include "tewl/interp/arith.h"
+#include "tewl/interp/interp.h"
+
+namespace {
+
+// A comparison or assignment operand: nodes evaluated, a parameter
+// replaced by its binding, an array read as the never-assigned value.
+cell *soft_value(cell *c) {
+    switch (c->kind) {
+    case VALUE:
+    case VAR:
+        return c;
+    case ARRAY:
+        return unset_cell;
+    case PARAM: {
+        cell *binding = c->right;
+        return binding && binding->kind != ARRAY ? binding : unset_cell;
+    }
+    default:
+        return exprreduce(c);
+    }
+}
+
+// Signed-byte comparison of two texts; the shorter one's end counts as 0.
+int compare_texts(const char *a, uint32_t alen, const char *b, uint32_t blen) {
+    uint32_t common = alen < blen ? alen : blen;
+    for (uint32_t i = 0; i < common; ++i)
+        if (a[i] != b[i])
+            return static_cast<signed char>(a[i]) - static_cast<signed char>(b[i]);
+    if (alen == blen)
+        return 0;
+    return alen < blen ? -static_cast<signed char>(b[common]) : static_cast<signed char>(a[common]);
+}
+
+bool is_plain_string(uint16_t flags) { return !(flags & (V_INT | V_REAL | V_NUMERIC)); }
+
+cell *comparison(cell *node) {
+    cell *left = soft_value(node->left);
+    ++hold_count;
+    cell *right = soft_value(node->right);
+    --hold_count;
+    int order;
+    if (is_plain_string(left->flags) || is_plain_string(right->flags)) {
+        uint32_t rlen, llen;
+        const char *rtext = value_string(right, &rlen);
+        // Only one side can be a number here, so the conversion buffer
+        // holds at most one of the two texts.
+        const char *ltext = value_string(left, &llen);
+        order = compare_texts(ltext, llen, rtext, rlen);
+    } else if ((left->flags | right->flags) & (V_REAL | V_REALLIKE)) {
+        double a = value_real(left), b = value_real(right);
+        order = a < b ? -1 : a > b ? 1 : 0;
+        if (a != a || b != b)
+            order = 2;  // NaN: unordered, only NE holds
+    } else {
+        int32_t a = value_int(left), b = value_int(right);
+        order = a < b ? -1 : a > b ? 1 : 0;
+    }
+    bool result;
+    switch (node->kind) {
+    case EQ: result = order == 0; break;
+    case NE: result = order != 0; break;
+    case GE: result = order == 0 || order == 1; break;
+    case LE: result = order == 0 || order == -1; break;
+    case GT: result = order == 1; break;
+    default: result = order == -1; break;
+    }
+    return result ? true_cell : false_cell;
+}
+
+cell *conditional(cell *node) {
+    cell *branches = node->right;
+    if (!branches || branches->kind != COLON)
+        report_error("internal execution tree error at \"%s\"", "?:");
+    return operand_value(exprcond(node->left) ? branches->left : branches->right);
+}
+
+cell *power(cell *node) {
+    double exponent = exprreal(node->right);
+    double base = exprreal(node->left);
+    clear_math_error();
+    return make_real(checked_math(std::pow(base, exponent), "pow", base));
+}
+
+cell *regex_on_record(cell *node) {
+    return re_matches_n(node->value.regex, literal_buffer, record_length, 0) == RE_OK ? true_cell
+                                                                                      : false_cell;
+}
+
+cell *match_operator(cell *node) {
+    text_buffer copy;
+    uint32_t length;
+    cell *subject = soft_value(node->left);
+    const char *text = value_string(subject, &length);
+    if (!(subject->flags & V_STR)) {
+        // The pattern's conversion would overwrite a converted number.
+        copy.append(text, length);
+        text = copy.terminated();
+    }
+    bool matched = match_operand(node->right, text, length);
+    return matched == (node->kind == MATCH) ? true_cell : false_cell;
+}
+
+cell *assignment(cell *node) {
+    cell *target = node->left;
+    cell *source = node->right;
+    if (target->kind == VAR && source->kind == CONCAT) {
+        cell *grown = append_in_place(target, source);
+        if (grown)
+            return grown;
+    }
+    if (target->kind == INDEX && source->kind >= ADD && source->kind <= MOD &&
+        source->left == target)
+        return compound_element_assignment(target, source);
+    return store_value(target, soft_value(source));
+}
+
+cell *post_increment(cell *node) {
+    cell *target = node->left;
+    uint16_t kind = node->kind == POSTINC ? ADD : SUB;
+    if (target->kind == VAR && (target->flags & V_INT)) {
+        int32_t old = target->value.ival, updated;
+        bool overflow = kind == ADD ? __builtin_add_overflow(old, 1, &updated)
+                                    : __builtin_sub_overflow(old, 1, &updated);
+        if (!overflow) {
+            target->value.ival = updated;
+            return make_int(old);
+        }
+    }
+    if (target->kind == INDEX && pure_expression(target->right)) {
+        cell *element = element_reference(array_operand(target->left), target->right,
+                                          ELEMENT_REFERENCE);
+        cell *old = (element->flags & V_REAL) ? make_real(element->value.rval)
+                                              : make_int(value_int(element));
+        assigncell(element, arithmetic(kind, element, true_cell));
+        return old;
+    }
+    cell *old = (target->kind == VAR && (target->flags & V_REAL)) ? make_real(target->value.rval)
+                                                                 : make_int(exprint(target));
+    store_value(target, arithmetic(kind, target, true_cell));
+    return old;
+}
+
+cell *logical(cell *node) {
+    bool left = exprtruth(node->left);
+    bool result = node->kind == AND ? (left && exprtruth(node->right))
+                                    : (left || exprtruth(node->right));
+    return result ? true_cell : false_cell;
+}
+
+[[noreturn]] void array_as_scalar(const cell *array) {
+    report_error("array \"%s\" cannot be used as a scalar", array->name ? array->name : "");
+}
+
+} // namespace
+
+bool exprtruth(cell *node) { return value_int(operand_value(node)) != 0; }
+
+bool exprcond(cell *node) {
+    if (!node)
+        return true;
+    if (temporaries_overflowed())
+        release_temporaries();
+    cell *value = operand_value(node);
+    if (value->flags & (V_INT | V_INTLIKE))
+        return value_int(value) != 0;
+    if (value->flags & (V_REAL | V_REALLIKE))
+        return value_real(value) != 0.0;
+    return value->length != 0;
+}
+
+cell *store_value(cell *target, cell *source) {
+    switch (target->kind) {
+    case PARAM: {
+        cell *binding = target->right;
+        if (binding->kind == ARRAY)
+            array_as_scalar(target);
+        return binding == source ? binding : assigncell(binding, source);
+    }
+    case FIELD:
+        return fieldassign(exprint(target->left), source);
+    case INDEX: {
+        cell *element = element_reference(array_operand(target->left), target->right,
+                                          ELEMENT_REFERENCE);
+        return element == source ? element : assigncell(element, source);
+    }
+    case VAR:
+        return target == source ? target : assigncell(target, source);
+    default:
+        report_error("lvalue required in assignment");
+    }
+}
+
+bool match_operand(cell *pattern, const char *text, uint32_t length) {
+    re_compiled *re = operand_regex(pattern);
+    return re_matches_n(re, text, length, 0) == RE_OK;
+}
+
+cell *exprreduce(cell *node) {
+    switch (node->kind) {
+    case VALUE:
+    case VAR:
+        return node;
+    case PARAM: {
+        cell *binding = node->right;
+        if (binding->kind == ARRAY)
+            array_as_scalar(node);
+        return binding;
+    }
+    case ARRAY:
+        array_as_scalar(node);
+    default:
+        break;
+    }
+    current_node = node;
+    switch (node->kind) {
+    case CALL:
+        return callfunc(node);
+    case FIELD:
+        return fieldref(exprint(node->left));
+    case IN:
+        return element_reference(array_operand(node->left), node->right, ELEMENT_TEST);
+    case INDEX:
+        return element_reference(array_operand(node->left), node->right, ELEMENT_REFERENCE);
+    case CONCAT:
+        return concatenation(node);
+    case NOT:
+        return exprtruth(node->left) ? false_cell : true_cell;
+    case AND:
+    case OR:
+        return logical(node);
+    case XOR: {
+        int32_t left = exprint(node->left);
+        return make_int(left ^ exprint(node->right));
+    }
+    case POW:
+        return power(node);
+    case COND:
+        return conditional(node);
+    case EQ:
+    case NE:
+    case GE:
+    case LE:
+    case GT:
+    case LT:
+        return comparison(node);
+    case ADD:
+    case SUB:
+    case MUL:
+    case DIV:
+    case MOD:
+        return arithmetic(node->kind, node->left, node->right);
+    case POSTINC:
+    case POSTDEC:
+        return post_increment(node);
+    case GETLINE:
+        return run_getline(node);
+    case BUILTIN: {
+        ++hold_count;
+        cell *result = node->left->value.handler(node);
+        --hold_count;
+        return result;
+    }
+    case REGEX:
+        return regex_on_record(node);
+    case MATCH:
+    case NOMATCH:
+        return match_operator(node);
+    case ASSIGN:
+        return assignment(node);
+    default:
+        report_error("panic: exprreduce(%d)", node->kind);
+    }
+}

@@ -1,0 +1,254 @@
+// Fields: the three splitters (blanks, one character, regular expression),
+// lazy splitting of the record, field references and field assignment with
+// the rebuild of $0.
+#include <cstdlib>
+#include <cstring>
+
+#include "tewl/interp/interp.h"
+
+splitter field_splitter;
+
+namespace {
+
+// Copies of the fields, NUL-terminated, and where each one starts.  Room
+// for a full record plus a terminator per field, so even empty fields made
+// by an expression that matches nothing fit.
+constexpr std::size_t FIELD_BUFFER_SIZE = RECORD_SIZE + FIELD_LIMIT + 1;
+char *field_buffer;
+char *field_start[FIELD_LIMIT + 1];
+uint32_t field_length[FIELD_LIMIT + 1];
+unsigned field_count;
+re_compiled *fs_regex;   // the compiled FS when it is two or more characters
+
+const char none_text[1] = "";
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+[[noreturn]] void too_many_fields() { report_error("Too many fields (LIMIT: %d)", FIELD_LIMIT); }
+[[noreturn]] void record_too_long() {
+    report_error("Record too long (LIMIT: %d bytes)", static_cast<int>(RECORD_SIZE));
+}
+
+char *new_field_buffer() {
+    char *buffer = static_cast<char *>(std::malloc(FIELD_BUFFER_SIZE));
+    if (!buffer)
+        report_error("insufficient memory for string storage");
+    return buffer;
+}
+
+void set_nf(unsigned count) {
+    if (var_NF->flags & V_INT) {
+        var_NF->value.ival = static_cast<int32_t>(count);
+        return;
+    }
+    scratch_int->value.ival = static_cast<int32_t>(count);
+    assigncell(var_NF, scratch_int);
+}
+
+bool blank_field(split_cursor &cursor, const char **start, const char **stop) {
+    const char *p = cursor.position, *end = cursor.end;
+    while (p < end && is_blank(*p))
+        ++p;
+    if (p == end) {
+        cursor.position = p;
+        return false;
+    }
+    *start = p;
+    while (p < end && !is_blank(*p))
+        ++p;
+    *stop = cursor.position = p;
+    return true;
+}
+
+bool character_field(char separator, split_cursor &cursor, unsigned found, const char **start,
+                     const char **stop) {
+    const char *p = cursor.position, *end = cursor.end;
+    if (p == end)
+        return false;
+    if (*p == separator && found > 0)
+        ++p;
+    *start = p;
+    const char *next = static_cast<const char *>(std::memchr(p, separator, end - p));
+    *stop = cursor.position = next ? next : end;
+    return true;
+}
+
+bool regex_field(re_compiled *regex, split_cursor &cursor, const char **start, const char **stop) {
+    if (cursor.position == cursor.end)
+        return false;
+    const char *from = cursor.pending ? cursor.pending : cursor.position;
+    unsigned options = cursor.pending ? RE_NOTBOL : 0;
+    re_position match[1];
+    *start = from;
+    if (re_execute_n(regex, from, cursor.end - from, 1, match, options) == RE_OK) {
+        *stop = cursor.position = match[0].start;
+        cursor.pending = match[0].end;
+    } else {
+        *stop = cursor.position = cursor.end;
+        cursor.pending = nullptr;
+    }
+    return true;
+}
+
+void add_field(char *&out, const char *start, const char *stop) {
+    if (field_count >= FIELD_LIMIT)
+        too_many_fields();
+    std::size_t length = static_cast<std::size_t>(stop - start);
+    std::memcpy(out, start, length);
+    field_start[field_count] = out;
+    field_length[field_count++] = static_cast<uint32_t>(length);
+    out += length;
+    *out++ = '\0';
+}
+
+// Joins the fields with OFS into the record buffer.
+void rebuild_record(const char *separator, uint32_t separator_length) {
+    std::size_t total = 0;
+    for (unsigned i = 0; i < field_count; ++i)
+        total += field_length[i] + (i ? separator_length : 0);
+    if (total >= RECORD_SIZE)
+        record_too_long();
+    char *out = literal_buffer;
+    for (unsigned i = 0; i < field_count; ++i) {
+        if (i) {
+            std::memcpy(out, separator, separator_length);
+            out += separator_length;
+        }
+        std::memcpy(out, field_start[i], field_length[i]);
+        out += field_length[i];
+    }
+    *out = '\0';
+    record_length = static_cast<uint32_t>(total);
+}
+
+// Stores `text` as field i in a new field buffer (the field table grows to
+// i + 1 entries when needed).
+void replace_field(unsigned i, const char *text, uint32_t length) {
+    if (i >= field_count && i >= FIELD_LIMIT)
+        too_many_fields();
+    std::size_t total = 0;
+    unsigned count = i >= field_count ? i + 1 : field_count;
+    for (unsigned k = 0; k < count; ++k)
+        total += (k == i ? length : k < field_count ? field_length[k] : 0) + 1;
+    if (total >= RECORD_SIZE)
+        record_too_long();
+    char *buffer = new_field_buffer(), *out = buffer;
+    for (unsigned k = 0; k < count; ++k) {
+        const char *from = k == i ? text : k < field_count ? field_start[k] : none_text;
+        uint32_t size = k == i ? length : k < field_count ? field_length[k] : 0;
+        std::memcpy(out, from, size);
+        field_start[k] = out;
+        field_length[k] = size;
+        out += size;
+        *out++ = '\0';
+    }
+    std::free(field_buffer);
+    field_buffer = buffer;
+    field_count = count;
+}
+
+} // namespace
+
+bool next_field(const splitter &how, split_cursor &cursor, unsigned found, const char **start,
+                const char **stop) {
+    switch (how.kind) {
+    case SPLIT_BLANKS:
+        return blank_field(cursor, start, stop);
+    case SPLIT_CHARACTER:
+        return character_field(how.separator, cursor, found, start, stop);
+    default:
+        return regex_field(how.regex, cursor, start, stop);
+    }
+}
+
+splitter splitter_for(const char *text, uint32_t length) {
+    splitter how;
+    if (length > 1) {
+        how.kind = SPLIT_REGEX;
+        how.regex = cached_regex(text, length, FS_REGEX_OPTIONS);
+    } else if (length == 1 && text[0] == ' ') {
+        how.kind = SPLIT_BLANKS;
+    } else {
+        how.kind = SPLIT_CHARACTER;
+        how.separator = length ? text[0] : '\0';
+    }
+    return how;
+}
+
+void select_field_splitter(const char *text, uint32_t length) {
+    free_regex(fs_regex);
+    fs_regex = nullptr;
+    if (length > 1) {
+        fs_regex = compile_regex(text, length, FS_REGEX_OPTIONS);
+        field_splitter.kind = SPLIT_REGEX;
+        field_splitter.regex = fs_regex;
+    } else {
+        field_splitter = splitter_for(text, length);
+    }
+}
+
+void splitrecord() {
+    if (!field_buffer)
+        field_buffer = new_field_buffer();
+    field_count = 0;
+    char *out = field_buffer;
+    split_cursor cursor{literal_buffer, literal_buffer + record_length};
+    const char *start, *stop;
+    while (next_field(field_splitter, cursor, field_count, &start, &stop))
+        add_field(out, start, stop);
+    set_nf(field_count);
+    fields_split = true;
+}
+
+cell *fieldref(int32_t n) {
+    if (n == 0)
+        return make_string(literal_buffer, record_length, S_CLASSIFY);
+    if (!fields_split)
+        splitrecord();
+    if (n < 0 || static_cast<uint32_t>(n) > field_count)
+        return make_string(const_cast<char *>(none_text), 0, 0);
+    return make_string(field_start[n - 1], field_length[n - 1], S_CLASSIFY);
+}
+
+void set_record_text(const char *text, uint32_t length) {
+    if (length >= RECORD_SIZE)
+        record_too_long();
+    std::memmove(literal_buffer, text, length);
+    literal_buffer[length] = '\0';
+    record_length = length;
+    fields_split = false;
+    splitrecord();
+}
+
+cell *fieldassign(int32_t n, cell *value) {
+    uint32_t length;
+    const char *text = value_string(value, &length);
+    if (n == 0) {
+        set_record_text(text, length);
+        return value;
+    }
+    if (n < 0)
+        report_error("trying to assign to field $%d", n);
+    // The new text may be a converted number: take OFS's text only after
+    // the new text is stored.
+    if (!fields_split) {
+        text_buffer copy;
+        copy.append(text, length);
+        splitrecord();
+        replace_field(static_cast<unsigned>(n - 1), copy.data, length);
+    } else {
+        unsigned i = static_cast<unsigned>(n - 1);
+        if (i < field_count && field_length[i] >= length) {
+            std::memmove(field_start[i], text, length);
+            field_start[i][length] = '\0';
+            field_length[i] = length;
+        } else {
+            replace_field(i, text, length);
+        }
+    }
+    uint32_t separator_length;
+    const char *separator = value_string(var_OFS, &separator_length);
+    rebuild_record(separator, separator_length);
+    set_nf(field_count);
+    return value;
+}

@@ -1,0 +1,169 @@
+// The printf format engine, shared by printf, sprintf and print's OFMT.
+//
+// A conversion specification is collected into a 40-byte buffer and then
+// handed to the C library's formatting.  Choices where the format itself is
+// incomplete: a specification cut off by the end of the format, or one that
+// grows to 40 bytes before its conversion letter, is written out as it
+// stands (like ordinary text) and formatting goes on after it; a printf
+// without any argument writes nothing.
+#include <cstdio>
+#include <cstring>
+
+#include "tewl/interp/interp.h"
+
+namespace {
+
+constexpr std::size_t SPECIFICATION_SIZE = 40;
+
+struct argument_list {
+    cell *rest;
+    cell *next() {
+        if (!rest)
+            report_error("insufficient arguments to printf or sprintf");
+        cell *item = rest;
+        if (rest->kind == LIST && (rest->flags & V_EXPR)) {
+            item = rest->left;
+            rest = rest->right;
+        } else {
+            rest = nullptr;
+        }
+        return item;
+    }
+};
+
+template <typename T>
+void format_one(text_buffer &out, const char *specification, T value) {
+    std::size_t room = out.capacity - out.length;
+    int written = std::snprintf(out.data + out.length, room, specification, value);
+    if (written < 0)
+        return;
+    if (static_cast<std::size_t>(written) >= room) {
+        out.reserve(static_cast<std::size_t>(written) + 1);
+        std::snprintf(out.data + out.length, out.capacity - out.length, specification, value);
+    }
+    out.length += static_cast<std::size_t>(written);
+}
+
+void append_integer_text(char *specification, std::size_t &used, int32_t value) {
+    char digits[16];
+    int count = std::snprintf(digits, sizeof digits, "%d", value);
+    for (int i = 0; i < count && used < SPECIFICATION_SIZE - 3; ++i)
+        specification[used++] = digits[i];
+}
+
+// Formats the value of one completed conversion.
+void convert(text_buffer &out, char *specification, std::size_t used, char letter,
+             argument_list &arguments) {
+    switch (letter) {
+    case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+    case 'D': case 'O': case 'U': {
+        char lower = letter == 'X' ? 'X' : static_cast<char>(letter | 0x20);
+        specification[used++] = 'l';
+        specification[used++] = lower;
+        specification[used] = '\0';
+        int32_t value = exprint(arguments.next());
+        if (lower == 'd' || lower == 'i')
+            format_one(out, specification, static_cast<long>(value));
+        else
+            format_one(out, specification, static_cast<unsigned long>(static_cast<uint32_t>(value)));
+        return;
+    }
+    case 'e': case 'f': case 'g': case 'E': case 'F': case 'G':
+        specification[used++] = letter;
+        specification[used] = '\0';
+        format_one(out, specification, exprreal(arguments.next()));
+        return;
+    case 'c': {
+        specification[used++] = 'c';
+        specification[used] = '\0';
+        cell *value = operand_value(arguments.next());
+        int code = (value->flags & V_STR) ? (value->length ? static_cast<signed char>(value->value.sval[0]) : 0)
+                                          : value_int(value);
+        format_one(out, specification, code);
+        return;
+    }
+    default: {  // 's'
+        uint32_t length;
+        const char *text = exprstring(arguments.next(), &length);
+        if (used == 1) {
+            out.append(text, length);
+            return;
+        }
+        specification[used++] = 's';
+        specification[used] = '\0';
+        format_one(out, specification, text);
+        return;
+    }
+    }
+}
+
+// Formats `format` with the arguments; returns nothing, appends to `out`.
+void run_format(const char *format, std::size_t length, argument_list &arguments, text_buffer &out) {
+    std::size_t at = 0;
+    while (at < length) {
+        const char *percent = static_cast<const char *>(std::memchr(format + at, '%', length - at));
+        std::size_t plain = (percent ? static_cast<std::size_t>(percent - format) : length) - at;
+        out.append(format + at, plain);
+        at += plain;
+        if (at == length)
+            return;
+        char specification[SPECIFICATION_SIZE];
+        std::size_t used = 0;
+        specification[used++] = '%';
+        ++at;
+        bool done = false;
+        while (!done) {
+            if (at == length || used >= SPECIFICATION_SIZE - 3) {
+                out.append(specification, used);   // incomplete: written as it stands
+                break;
+            }
+            char c = format[at++];
+            switch (c) {
+            case '%':
+                out.push('%');
+                done = true;
+                break;
+            case '*':
+                append_integer_text(specification, used, exprint(arguments.next()));
+                break;
+            case 'l':
+            case 'L':
+                break;
+            case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'D': case 'O': case 'U':
+            case 'e': case 'f': case 'g': case 'E': case 'F': case 'G': case 'c': case 's':
+                convert(out, specification, used, c, arguments);
+                done = true;
+                break;
+            default:
+                specification[used++] = c;
+                break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void format_values(cell *list, text_buffer &out) {
+    if (!list)
+        return;
+    ++hold_count;
+    argument_list arguments{list};
+    cell *format = operand_value(arguments.next());
+    uint32_t length;
+    const char *text = value_string(format, &length);
+    text_buffer copy;
+    if (!(format->flags & V_STR)) {
+        copy.append(text, length);
+        text = copy.data;
+    }
+    run_format(text, length, arguments, out);
+    --hold_count;
+}
+
+void format_real(const char *format, uint32_t format_length, double value, text_buffer &out) {
+    text_buffer copy;
+    copy.append(format, format_length);
+    argument_list arguments{make_real(value)};
+    run_format(copy.data, copy.length, arguments, out);
+}

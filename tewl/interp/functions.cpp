@@ -1,0 +1,148 @@
+// Calls of user-defined functions: every formal parameter gets a binding
+// cell for the call (a copy of a scalar argument, or an array-kind cell
+// whose link is the array it works on); bindings stack up in recursion.
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "tewl/front/driver.h"
+#include "tewl/interp/interp.h"
+#include "tewl/interp/loops.h"
+
+unsigned call_depth;
+
+namespace {
+
+struct active_binding {
+    cell *formal;
+    cell *saved;     // the formal's binding before the call
+    cell *binding;
+};
+std::vector<active_binding> bindings;
+std::vector<cell *> spare_cells;
+cell *return_value;
+
+cell *new_binding(uint16_t kind, const cell *formal) {
+    cell *binding;
+    if (spare_cells.empty()) {
+        binding = static_cast<cell *>(std::malloc(sizeof(cell)));
+        if (!binding)
+            report_error("insufficient memory for string storage");
+    } else {
+        binding = spare_cells.back();
+        spare_cells.pop_back();
+    }
+    std::memset(binding, 0, sizeof(cell));
+    binding->kind = kind;
+    binding->flags = V_STR | V_INTLIKE;
+    binding->value.sval = empty_string;
+    binding->name = formal->name;
+    binding->name_length = formal->name_length;
+    return binding;
+}
+
+// The binding a formal receives for one actual argument (or none).
+cell *bind_argument(const cell *formal, cell *actual) {
+    if (!actual)
+        return new_binding(VAR, formal);
+    if (actual->kind == PARAM) {
+        cell *caller = actual->right;
+        cell *binding = new_binding(caller->kind, formal);
+        binding->link = caller->link ? caller->link : caller;
+        if (caller->kind != ARRAY)
+            assigncell(binding, caller);
+        return binding;
+    }
+    if (actual->kind == ARRAY) {
+        cell *binding = new_binding(ARRAY, formal);
+        binding->link = actual;
+        return binding;
+    }
+    cell *binding = new_binding(VAR, formal);
+    if (actual->kind == VAR)
+        binding->link = actual;
+    cell *value = operand_value(actual);
+    if (value->kind == ARRAY)
+        value = unset_cell;
+    assigncell(binding, value);
+    return binding;
+}
+
+void release_binding(cell *binding) {
+    if (binding->kind == ARRAY && !binding->link)
+        clear_array(binding);   // an array local to the call starts empty next time
+    release_text(binding);
+    spare_cells.push_back(binding);
+}
+
+// Restores the formals bound since `base`, newest first.
+void unbind_to(std::size_t base) {
+    while (bindings.size() > base) {
+        active_binding &top = bindings.back();
+        top.formal->right = top.saved;
+        release_binding(top.binding);
+        bindings.pop_back();
+    }
+}
+
+cell *next_of(cell *&rest) {
+    if (!rest)
+        return nullptr;
+    cell *item = rest;
+    if (rest->kind == LIST && (rest->flags & V_EXPR)) {
+        item = rest->left;
+        rest = rest->right;
+    } else {
+        rest = nullptr;
+    }
+    return item;
+}
+
+} // namespace
+
+void set_return_value(cell *value) { return_value = value; }
+
+cell *callfunc(cell *node) {
+    cell *function = node->left;
+    if (!function)
+        report_error("impossible function call");
+    if (function->kind != CALL || !function->value.function)
+        report_error("variable \"%s\" cannot be used as a function", function->name);
+    if (call_depth >= CALL_DEPTH_LIMIT)
+        report_error("function \"%s\" nesting level > %u", function->name, CALL_DEPTH_LIMIT);
+    cell *definition = function->value.function;
+
+    // Every argument is evaluated before any formal is rebound, so an
+    // argument that names a parameter sees the caller's value.
+    std::size_t base = bindings.size();
+    cell *formals = definition->left, *actuals = node->right;
+    while (cell *formal = next_of(formals)) {
+        cell *binding = bind_argument(formal, next_of(actuals));
+        bindings.push_back({formal, nullptr, binding});
+    }
+    for (std::size_t i = base; i < bindings.size(); ++i) {
+        bindings[i].saved = bindings[i].formal->right;
+        bindings[i].formal->right = bindings[i].binding;
+    }
+
+    ++call_depth;
+    int code = runstmts(definition->right);
+    cell *result = code == RETURN ? return_value : false_cell;
+    unbind_to(base);
+    --call_depth;
+    current_node = node;
+    return result;
+}
+
+void abandon_calls() {
+    unbind_to(0);
+    call_depth = 0;
+    hold_count = 0;
+    abandon_walks();
+}
+
+void jump_to_next_record() {
+    abandon_calls();
+    std::longjmp(record_jump, 1);
+}

@@ -1,0 +1,181 @@
+// The interpreter's internal interface: the evaluator, the statement
+// executor, records and fields, streams, the format engine and the
+// built-in functions.  The driver (tewl/front/driver.h) and main.cpp use it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "regex/regex.h"
+#include "tewl/cell.h"
+
+// ---------------------------------------------------------------------------
+// Limits of the two profiles.
+
+#ifdef TEWL_SMALL_PROFILE
+inline constexpr unsigned FIELD_LIMIT = 1024;       // entries of the field table
+#else
+inline constexpr unsigned FIELD_LIMIT = 4000;
+#endif
+inline constexpr std::size_t RECORD_SIZE = LITERAL_BUFFER_SIZE;     // record buffer bytes
+inline constexpr std::size_t SPRINTF_SIZE = LITERAL_BUFFER_SIZE + 10;  // sprintf result limit
+inline constexpr unsigned STREAM_TABLE_SIZE = 16;
+inline constexpr unsigned CALL_DEPTH_LIMIT = 30000;
+
+// ---------------------------------------------------------------------------
+// Expressions (eval.cpp).
+
+cell *exprreduce(cell *node);
+// The value of an operand: value cells as they are, everything else evaluated.
+inline cell *operand_value(cell *c) {
+    return (c->kind == VALUE || c->kind == VAR) ? c : exprreduce(c);
+}
+// if, while, do, for and ?: conditions.
+bool exprcond(cell *node);
+// Patterns and the logical operators: exprint of the value is not 0.
+bool exprtruth(cell *node);
+// Stores an evaluated source into the lvalue `target` (a PARAM, FIELD,
+// INDEX or VAR node); returns the destination (the source for a field).
+cell *store_value(cell *target, cell *source);
+// Matches text against the regular expression an operand stands for.
+bool match_operand(cell *pattern, const char *text, uint32_t length);
+
+// ---------------------------------------------------------------------------
+// Regular expressions compiled at run time (regex_cache.cpp).
+
+// The compiled form of `text` with `options`, from a cache keyed by both;
+// a compile error stops the run.  Valid until the cache is cleared.
+re_compiled *cached_regex(const char *text, uint32_t length, unsigned options);
+// A REGEX node's own expression, or the operand's text compiled dynamically.
+re_compiled *operand_regex(cell *operand);
+// Compiles a private expression (the caller frees it with free_regex); a
+// compile error stops the run with the "syntax error" message.
+re_compiled *compile_regex(const char *text, uint32_t length, unsigned options);
+void free_regex(re_compiled *re);
+
+inline constexpr unsigned DYNAMIC_REGEX_OPTIONS = RE_EXTENDED | RE_NEWLINE_OK;
+inline constexpr unsigned FS_REGEX_OPTIONS = RE_EXTENDED;
+
+// ---------------------------------------------------------------------------
+// Statements and functions (statements.cpp, functions.cpp).
+
+// Completion codes of runstmts: 0, BREAK, CONTINUE, RETURN, or NEXT for a
+// next statement outside any function call (the record loop then goes on).
+int runstmts(cell *statements);
+void runpacts(cell *items);
+cell *callfunc(cell *node);
+extern unsigned call_depth;
+// Restores every parameter binding of the calls in progress and sets the
+// call depth and the hold count back to 0 (next and exit leave the calls).
+void abandon_calls();
+// Resumes the record loop (next inside a function or a pending operand).
+[[noreturn]] void jump_to_next_record();
+
+// ---------------------------------------------------------------------------
+// Input streams (input.cpp).
+
+struct in_stream {
+    int handle = -1;               // a handle read with rt::read, or
+    std::FILE *file = nullptr;     // a stream (the output of a command)
+    char *buffer = nullptr;
+    std::size_t position = 0, end = 0;
+    bool at_end = false, error = false;
+};
+in_stream *open_input_handle(int handle);
+in_stream *open_input_file(std::FILE *file);
+void close_input(in_stream *stream);   // frees the record; closes nothing
+in_stream *standard_input();           // the one stream over handle 0
+
+// The record readers: fill `dest` (size bytes, NUL-terminated) with one
+// record; false at the end of input when nothing was read.
+using record_reader = bool (*)(in_stream *in, char *dest, std::size_t size, uint32_t *length);
+extern record_reader current_reader;
+void select_record_reader(const char *text, uint32_t length);
+
+// ---------------------------------------------------------------------------
+// Records and fields (records.cpp, fields.cpp).
+
+extern uint32_t record_length;   // length of $0 in literal_buffer
+extern bool fields_split;        // the field table describes the record
+extern in_stream *main_input;    // the current main input, or null
+
+// 1 record read, 0 end of input, -1 error at end.  `stream` null: the main input.
+int readrecord(char *dest, uint32_t *length, in_stream *stream);
+void splitrecord();
+cell *fieldref(int32_t n);
+cell *fieldassign(int32_t n, cell *value);
+void set_record_text(const char *text, uint32_t length);
+void clear_record();
+
+// A field splitter and the place it has reached in a text.
+enum splitter_kind : uint8_t { SPLIT_BLANKS, SPLIT_CHARACTER, SPLIT_REGEX };
+struct splitter {
+    splitter_kind kind = SPLIT_BLANKS;
+    char separator = ' ';
+    re_compiled *regex = nullptr;
+};
+struct split_cursor {
+    const char *position;
+    const char *end;
+    const char *pending = nullptr;   // end of the last separator match (regex)
+};
+// The next field of the text: its start and end; false when none remains.
+bool next_field(const splitter &how, split_cursor &cursor, unsigned found, const char **start,
+                const char **stop);
+// The splitter that a field-separator text selects (FS_REGEX_OPTIONS for
+// an expression, compiled through the cache).
+splitter splitter_for(const char *text, uint32_t length);
+extern splitter field_splitter;   // selected by FS
+void select_field_splitter(const char *text, uint32_t length);
+
+// ---------------------------------------------------------------------------
+// Output and the format engine (format.cpp, streams.cpp).
+
+// A growing text: the format engine's output.
+struct text_buffer {
+    char *data;
+    std::size_t length = 0, capacity;
+    char local[512];
+    text_buffer() : data(local), capacity(sizeof local) {}
+    ~text_buffer();
+    text_buffer(const text_buffer &) = delete;
+    text_buffer &operator=(const text_buffer &) = delete;
+    void release();                          // back to the local block
+    void reserve(std::size_t more);          // room for `more` bytes and a NUL
+    void append(const char *text, std::size_t count);
+    char *take_copy() const;                 // malloc'd NUL-terminated copy
+    const char *terminated() {               // the text with a NUL after it
+        reserve(0);
+        data[length] = '\0';
+        return data;
+    }
+    void push(char c) {
+        if (length == capacity)
+            reserve(1);
+        data[length++] = c;
+    }
+};
+// Formats the argument list (format first) into `out`.
+void format_values(cell *arguments, text_buffer &out);
+// Formats one real with a printf format of the program's (OFMT).
+void format_real(const char *format, uint32_t format_length, double value, text_buffer &out);
+
+void run_print(cell *node);
+void run_printf(cell *node);
+cell *run_getline(cell *node);
+// close(name): 0 when closed; false when no entry of that name is open.
+bool close_named_stream(const char *name, uint32_t length);
+void close_all_streams();
+void flush_standard_output();
+void write_output(std::FILE *out, const char *text, std::size_t count);
+in_stream *main_input_for_getline();
+
+// ---------------------------------------------------------------------------
+// Built-in functions (builtins_*.cpp).
+
+// The handlers in the order of builtin_function_names.
+const builtin_handler *interpreter_builtin_handlers();
+// Reports a math-library error of the last call, if any (math_error.cpp).
+void clear_math_error();
+double checked_math(double result, const char *function, double argument);

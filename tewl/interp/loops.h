@@ -1,0 +1,18 @@
+// Loops, for-in, delete and the return value (loops.cpp, functions.cpp).
+#pragma once
+
+#include "tewl/cell.h"
+
+int run_while(cell *statement);   // WHILE and DO
+int run_for(cell *statement);
+int run_forin(cell *statement);
+void run_delete(cell *statement);
+// Removes the elements of an array (split, delete) without disturbing the
+// for-in loops that walk it.
+void clear_array(cell *array);
+void set_return_value(cell *value);
+// Forgets the for-in loops in progress (next and exit leave them).
+void abandon_walks();
+// The array a parameter or array operand works on, for delete, split and
+// asort: null when the operand is not (and cannot become) an array.
+cell *array_target(cell *operand);

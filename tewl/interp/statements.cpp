@@ -1,0 +1,131 @@
+// The pattern-action runner and the statement executor.
+#include "tewl/front/driver.h"
+#include "tewl/interp/interp.h"
+#include "tewl/interp/loops.h"
+
+namespace {
+
+// Splits a list link into its element and the rest.
+cell *next_item(cell *&rest) {
+    cell *item = rest;
+    if (rest->kind == LIST) {
+        item = rest->left;
+        rest = rest->right;
+    } else {
+        rest = nullptr;
+    }
+    return item;
+}
+
+bool range_selects(cell *range) {
+    if (range->flags & V_RANGE_ON) {
+        if (exprtruth(range->right))
+            range->flags &= ~V_RANGE_ON;
+        return true;
+    }
+    if (!exprtruth(range->left))
+        return false;
+    if (!exprtruth(range->right))
+        range->flags |= V_RANGE_ON;
+    return true;
+}
+
+bool item_selected(cell *pattern) {
+    if (phase)
+        return pattern && pattern->kind == phase;
+    if (!pattern)
+        return true;
+    if (pattern->kind == BEGIN || pattern->kind == END)
+        return false;
+    if (pattern->kind == LIST)
+        return range_selects(pattern);
+    return exprtruth(pattern);
+}
+
+int run_if(cell *statement) {
+    cell *branches = statement->right;
+    if (!branches || branches->kind != ELSE)
+        report_error("internal execution tree error at \"%s\"", "if/else");
+    cell *chosen = exprcond(statement->left) ? branches->left : branches->right;
+    return chosen ? runstmts(chosen) : 0;
+}
+
+int run_return(cell *statement) {
+    if (call_depth == 0)
+        report_error("return outside of a function");
+    cell *value = statement->left ? operand_value(statement->left) : false_cell;
+    if (value->kind != VALUE)
+        value = assigncell(make_int(0), value);
+    set_return_value(value);
+    return RETURN;
+}
+
+int run_statement(cell *statement) {
+    switch (statement->kind) {
+    case PRINT:
+        run_print(statement);
+        return 0;
+    case PRINTF:
+        run_printf(statement);
+        return 0;
+    case EXIT:
+        finish(statement->left ? exprint(statement->left) : 0);
+    case RETURN:
+        return run_return(statement);
+    case BREAK:
+    case CONTINUE:
+        return statement->kind;
+    case NEXT:
+        if (phase)
+            report_error("inappropriate use of \"%s\"", "next");
+        if (call_depth || hold_count)
+            jump_to_next_record();
+        return NEXT;
+    case DELETE:
+        run_delete(statement);
+        return 0;
+    case WHILE:
+    case DO:
+        return run_while(statement);
+    case FOR:
+        return run_for(statement);
+    case FORIN:
+        return run_forin(statement);
+    case IF:
+        return run_if(statement);
+    default:
+        operand_value(statement);
+        return 0;
+    }
+}
+
+} // namespace
+
+int runstmts(cell *statements) {
+    for (cell *rest = statements; rest;) {
+        cell *statement = next_item(rest);
+        if (!statement)
+            continue;
+        if (temporaries_overflowed())
+            release_temporaries();
+        current_node = statement;
+        if (int code = run_statement(statement))
+            return code;
+    }
+    return 0;
+}
+
+void runpacts(cell *items) {
+    current_node = items;
+    if (phase)
+        clear_record();
+    for (cell *rest = items; rest;) {
+        cell *item = next_item(rest);
+        if (!item || item->kind != PACT)
+            report_error("internal execution tree error at \"%s\"", "PACT");
+        if (item_selected(item->left) && item->right && runstmts(item->right))
+            break;
+    }
+    if (temporaries_overflowed())
+        release_temporaries();
+}

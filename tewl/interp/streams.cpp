@@ -1,0 +1,253 @@
+// The stream table (16 redirections: files, commands, "-"), print,
+// printf, getline and close.
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/runtime.h"
+#include "tewl/front/driver.h"
+#include "tewl/interp/interp.h"
+
+namespace {
+
+struct stream_entry {
+    uint16_t kind = 0;               // TOFILE (also for >>), PIPEOUT, LT, PIPEIN
+    std::FILE *output = nullptr;     // an output stream, or
+    in_stream *input = nullptr;      // an input stream; both null: free
+    char *name = nullptr;
+    uint32_t name_length = 0;
+};
+stream_entry stream_table[STREAM_TABLE_SIZE];
+
+bool is_free(const stream_entry &entry) { return !entry.output && !entry.input; }
+
+bool is_dash(const char *name, uint32_t length) { return length == 1 && name[0] == '-'; }
+
+std::FILE *open_output(uint16_t kind, const char *name) {
+    if (kind == PIPEOUT)
+        return rt::popen(name, "w");
+    int flags = rt::OPEN_WRITE | rt::OPEN_CREATE | (kind == APPENDFILE ? rt::OPEN_APPEND : rt::OPEN_TRUNCATE);
+    int handle = rt::open(name, flags, 0666);
+    if (handle < 0)
+        return nullptr;
+    std::FILE *stream = rt::fdopen(handle, kind == APPENDFILE ? "a" : "w");
+    if (!stream)
+        rt::close(handle);
+    return stream;
+}
+
+in_stream *open_input(uint16_t kind, const char *name) {
+    if (kind == PIPEIN) {
+        std::FILE *pipe = rt::popen(name, "r");
+        return pipe ? open_input_file(pipe) : nullptr;
+    }
+    int handle = rt::open(name, rt::OPEN_READ);
+    return handle < 0 ? nullptr : open_input_handle(handle);
+}
+
+// The stream a redirection names: the open entry of that kind and name, or
+// a newly opened one.  Null for an input that cannot be opened.
+stream_entry *find_stream(cell *redirection, bool output) {
+    uint16_t kind = redirection->kind;
+    if (kind == APPENDFILE)
+        kind = TOFILE;
+    uint32_t length;
+    const char *text = exprstring(redirection->left, &length);
+    stream_entry *free_entry = nullptr;
+    for (stream_entry &entry : stream_table) {
+        if (is_free(entry)) {
+            if (!free_entry)
+                free_entry = &entry;
+        } else if (entry.kind == kind && entry.name_length == length &&
+                   std::memcmp(entry.name, text, length) == 0) {
+            return &entry;
+        }
+    }
+    if (!free_entry)
+        report_error("too many open %s streams for \"%s\"", output ? "output" : "input", text);
+    char *name = static_cast<char *>(std::malloc(length + 1));
+    if (!name)
+        report_error("insufficient memory for string storage");
+    std::memcpy(name, text, length);
+    name[length] = '\0';
+    flush_standard_output();
+    switch (redirection->kind) {
+    case TOFILE:
+    case APPENDFILE:
+    case PIPEOUT:
+        free_entry->output = is_dash(name, length) ? stdout : open_output(redirection->kind, name);
+        if (!free_entry->output) {
+            rt::error_number = rt::error_number ? rt::error_number : rt::E_FILE_NOT_FOUND;
+            report_syserror("unable to open %s \"%s\"", "output", name);
+        }
+        break;
+    case LT:
+    case PIPEIN:
+        free_entry->input = is_dash(name, length) ? standard_input() : open_input(redirection->kind, name);
+        if (!free_entry->input) {
+            std::free(name);
+            return nullptr;
+        }
+        break;
+    default:
+        report_error("internal execution tree error at \"%s\"", "openfile");
+    }
+    free_entry->kind = kind;
+    free_entry->name = name;
+    free_entry->name_length = length;
+    return free_entry;
+}
+
+std::FILE *output_stream(cell *redirection) {
+    return redirection ? find_stream(redirection, true)->output : stdout;
+}
+
+void close_entry(stream_entry &entry) {
+    bool failed = false;
+    if (entry.output) {
+        if (entry.output == stdout)
+            failed = std::fflush(stdout) != 0;
+        else if (entry.kind == PIPEOUT)
+            rt::pclose(entry.output);
+        else
+            failed = std::fclose(entry.output) != 0;
+    } else if (entry.input && entry.input != standard_input()) {
+        if (entry.kind == PIPEIN)
+            rt::pclose(entry.input->file);
+        else
+            rt::close(entry.input->handle);
+        close_input(entry.input);
+    }
+    entry.output = nullptr;
+    entry.input = nullptr;
+    char *name = entry.name;
+    entry.name = nullptr;
+    if (failed)
+        report_syserror("error on stream \"%s\"", name);
+    std::free(name);
+}
+
+// The text of OFS or ORS; a number is converted into `local`.
+const char *separator_text(cell *variable, uint32_t *length, char (&local)[32]) {
+    const char *text = value_string(variable, length);
+    if (variable->flags & V_STR)
+        return text;
+    uint32_t size = *length < sizeof local ? *length : sizeof local - 1;
+    std::memcpy(local, text, size);
+    *length = size;
+    return local;
+}
+
+void write_value(std::FILE *out, cell *value) {
+    uint32_t length;
+    const char *text;
+    if (value->flags & V_REAL) {
+        uint32_t format_length;
+        const char *format = value_string(var_OFMT, &format_length);
+        if (format_length == 4 && std::memcmp(format, "%.6g", 4) == 0) {
+            text = real_text(value->value.rval, &length);
+        } else {
+            text_buffer formatted;
+            format_real(format, format_length, value->value.rval, formatted);
+            write_output(out, formatted.data, formatted.length);
+            return;
+        }
+    } else {
+        text = value_string(value, &length);
+    }
+    write_output(out, text, length);
+}
+
+} // namespace
+
+void write_output(std::FILE *out, const char *text, std::size_t count) {
+    if (count == 1)
+        putc_unlocked(*text, out);
+    else
+        fwrite_unlocked(text, 1, count, out);
+}
+
+void flush_standard_output() { std::fflush(stdout); }
+
+void run_print(cell *node) {
+    std::FILE *out = output_stream(node->right);
+    cell *items = node->left;
+    if (!items) {
+        write_output(out, literal_buffer, record_length);
+    } else {
+        char local[32];
+        uint32_t separator_length;
+        const char *separator = nullptr;
+        bool first = true;
+        for (cell *rest = items; rest;) {
+            cell *item = rest;
+            if (rest->kind == LIST && (rest->flags & V_EXPR)) {
+                item = rest->left;
+                rest = rest->right;
+            } else {
+                rest = nullptr;
+            }
+            if (!first) {
+                if (!separator)
+                    separator = separator_text(var_OFS, &separator_length, local);
+                write_output(out, separator, separator_length);
+            }
+            first = false;
+            write_value(out, operand_value(item));
+        }
+    }
+    char local[32];
+    uint32_t terminator_length;
+    const char *terminator = separator_text(var_ORS, &terminator_length, local);
+    write_output(out, terminator, terminator_length);
+    if (std::ferror(out))
+        report_syserror("error on print");
+}
+
+void run_printf(cell *node) {
+    std::FILE *out = output_stream(node->right);
+    text_buffer formatted;
+    format_values(node->left, formatted);
+    write_output(out, formatted.data, formatted.length);
+    if (std::ferror(out))
+        report_syserror("error on printf");
+}
+
+cell *run_getline(cell *node) {
+    cell *redirection = node->right;
+    in_stream *stream = nullptr;
+    if (!redirection) {
+        if (phase == END)
+            report_error("unredirected getline in END action");
+        if (!main_input && !next_input_file())
+            return make_int(-1);
+    } else {
+        stream_entry *entry = find_stream(redirection, false);
+        if (!entry)
+            return make_int(-1);
+        stream = entry->input;
+    }
+    cell *target = node->left;
+    if (!target)
+        return make_int(readrecord(literal_buffer, nullptr, stream));
+    static char line[RECORD_SIZE];
+    uint32_t length = 0;
+    int result = readrecord(line, &length, stream);
+    store_value(target, make_string(line, result > 0 ? length : 0, S_COPY));
+    return make_int(result);
+}
+
+bool close_named_stream(const char *name, uint32_t length) {
+    for (stream_entry &entry : stream_table)
+        if (!is_free(entry) && entry.name_length == length && std::memcmp(entry.name, name, length) == 0) {
+            close_entry(entry);
+            return true;
+        }
+    return false;
+}
+
+void close_all_streams() {
+    for (stream_entry &entry : stream_table)
+        if (!is_free(entry))
+            close_entry(entry);
+    flush_standard_output();
+}
