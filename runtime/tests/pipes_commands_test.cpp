@@ -15,17 +15,8 @@ namespace fs = std::filesystem;
 using process_test::host_environment;
 using process_test::read_file;
 
-class Commands : public process_test::scratch_test {
+class Commands : public process_test::usual_image_test {
 protected:
-    void SetUp() override {
-        scratch_test::SetUp();
-        image = std::make_unique<host_environment>(usual_environment());
-    }
-    void TearDown() override {
-        image.reset();
-        scratch_test::TearDown();
-    }
-
     static std::string read_all(std::FILE *stream) {
         std::string text;
         int c;
@@ -35,8 +26,6 @@ protected:
     }
 
     std::string file(const char *name) const { return (directory / name).string(); }
-
-    std::unique_ptr<host_environment> image;
 };
 
 TEST_F(Commands, ReadStreamHoldsTheFinishedCommandsOutput) {

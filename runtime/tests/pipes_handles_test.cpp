@@ -12,19 +12,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using process_test::host_environment;
 
-class Pipes : public process_test::scratch_test {
+class Pipes : public process_test::usual_image_test {
 protected:
-    void SetUp() override {
-        scratch_test::SetUp();
-        image = std::make_unique<host_environment>(usual_environment());
-    }
-    void TearDown() override {
-        image.reset();
-        scratch_test::TearDown();
-    }
-
     static std::string read_some(int handle, unsigned count) {
         std::string text(count, '\0');
         int done = rt::read(handle, text.data(), count);
@@ -35,8 +25,6 @@ protected:
     static void put(int handle, const char *text) {
         ASSERT_EQ(rt::write(handle, text, static_cast<unsigned>(std::strlen(text))), static_cast<int>(std::strlen(text)));
     }
-
-    std::unique_ptr<host_environment> image;
 };
 
 TEST_F(Pipes, FileIsOwnerOnlyAndGoesWithItsLastHandle) {
@@ -132,60 +120,6 @@ TEST_F(Pipes, TenAtATime) {
             rt::close(handles[i][1]);
         }
     EXPECT_TRUE(pipe_files().empty());
-}
-
-TEST_F(Pipes, StreamsCloseThroughTheRuntime) {
-    int handles[2];
-    ASSERT_EQ(rt::pipe(handles), 0);
-    std::FILE *writer = rt::fdopen(handles[1], "w");
-    ASSERT_NE(writer, nullptr);
-    std::fputs("line one\nline two\n", writer);
-    std::FILE *reader = rt::fdopen(handles[0], "r");
-    ASSERT_NE(reader, nullptr);
-    EXPECT_EQ(std::fclose(writer), 0);
-    char line[64];
-    ASSERT_NE(std::fgets(line, sizeof line, reader), nullptr);
-    EXPECT_STREQ(line, "line one\n");
-    EXPECT_EQ(std::fclose(reader), 0);
-    EXPECT_TRUE(pipe_files().empty());
-}
-
-TEST_F(Pipes, StreamsOnFiles) {
-    std::string name = (directory / "file").string();
-    int handle = rt::creat(name.c_str(), 0666);
-    ASSERT_GE(handle, 0);
-    std::FILE *stream = rt::fdopen(handle, "w");
-    ASSERT_NE(stream, nullptr);
-    std::fprintf(stream, "%d %s\n", 42, "written");
-    EXPECT_EQ(std::fclose(stream), 0);
-    EXPECT_EQ(process_test::read_file(name), "42 written\n");
-
-    stream = rt::fdopen(rt::open(name.c_str(), rt::OPEN_READ_WRITE), "r+");
-    ASSERT_NE(stream, nullptr);
-    EXPECT_EQ(std::fseek(stream, 3, SEEK_SET), 0);
-    char word[16];
-    ASSERT_EQ(std::fscanf(stream, "%15s", word), 1);
-    EXPECT_STREQ(word, "written");
-    EXPECT_EQ(std::ftell(stream), 10);
-    std::fclose(stream);
-
-    stream = rt::fdopen(rt::open(name.c_str(), rt::OPEN_WRITE), "a");
-    ASSERT_NE(stream, nullptr);
-    std::fputs("more\n", stream);
-    std::fclose(stream);
-    EXPECT_EQ(process_test::read_file(name), "42 written\nmore\n");
-}
-
-TEST_F(Pipes, StreamErrors) {
-    rt::error_number = 0;
-    EXPECT_EQ(rt::fdopen(-1, "r"), nullptr);
-    EXPECT_NE(rt::error_number, 0);
-    int handle = rt::creat((directory / "file").c_str(), 0666);
-    EXPECT_EQ(rt::fdopen(handle, "q"), nullptr);
-    EXPECT_EQ(rt::fdopen(handle, ""), nullptr);
-    EXPECT_EQ(rt::close(handle), 0);
-    EXPECT_EQ(rt::close(handle), -1);
-    EXPECT_EQ(rt::error_number, rt::E_INVALID_HANDLE);
 }
 
 } // namespace

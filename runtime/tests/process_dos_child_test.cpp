@@ -23,16 +23,8 @@ using rt::dos::program_request;
 using rt::dos::simulated_image;
 using rt::dos::simulated_process;
 using Strings = std::vector<std::string>;
+using process_test::vector_of;
 
-struct vector_of {
-    std::vector<char *> pointers;
-    explicit vector_of(Strings &strings) {
-        for (std::string &text : strings)
-            pointers.push_back(text.data());
-        pointers.push_back(nullptr);
-    }
-    char *const *get() const { return pointers.data(); }
-};
 
 simulated_process dos_process(Strings strings) {
     simulated_process process;

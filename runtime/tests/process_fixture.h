@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -52,6 +53,20 @@ private:
     char *arguments_[2] = {program_, nullptr};
 };
 
+// A null-terminated vector of pointers into the given strings.
+class vector_of {
+public:
+    explicit vector_of(std::vector<std::string> &strings) {
+        for (std::string &text : strings)
+            pointers_.push_back(text.data());
+        pointers_.push_back(nullptr);
+    }
+    char *const *get() const { return pointers_.data(); }
+
+private:
+    std::vector<char *> pointers_;
+};
+
 // A fresh scratch directory, removed afterwards; TMPDIR points into it.
 class scratch_test : public ::testing::Test {
 protected:
@@ -82,6 +97,22 @@ protected:
 
     fs::path directory;
     fs::path temporary;
+};
+
+// A scratch directory and the usual environment in the host image.
+class usual_image_test : public scratch_test {
+protected:
+    void SetUp() override {
+        scratch_test::SetUp();
+        image_ = std::make_unique<host_environment>(usual_environment());
+    }
+    void TearDown() override {
+        image_.reset();
+        scratch_test::TearDown();
+    }
+
+private:
+    std::unique_ptr<host_environment> image_;
 };
 
 } // namespace process_test

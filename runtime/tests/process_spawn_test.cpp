@@ -14,17 +14,8 @@ namespace fs = std::filesystem;
 using process_test::host_environment;
 using process_test::read_file;
 using Strings = std::vector<std::string>;
+using process_test::vector_of;
 
-// A null-terminated vector over strings.
-struct vector_of {
-    std::vector<char *> pointers;
-    explicit vector_of(Strings &strings) {
-        for (std::string &text : strings)
-            pointers.push_back(text.data());
-        pointers.push_back(nullptr);
-    }
-    char *const *get() const { return pointers.data(); }
-};
 
 class Spawn : public process_test::scratch_test {
 protected:
