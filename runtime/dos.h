@@ -141,7 +141,10 @@ struct services {
 
     // --- System.
     void (*version)(int *major, int *minor);
-    void (*read_clock)(clock_reading *reading);
+    // The clock.  `universal` asks for universal time where the image knows
+    // it (the host does; DOS has one clock): the runtime asks for it when TZ
+    // will shift the reading, so the shift is not made twice.
+    void (*read_clock)(clock_reading *reading, bool universal);
     // The network machine name (up to 15 characters); -1 when none is defined.
     long (*machine_name)(char *result, std::size_t size);
     int (*processor_class)();       // 86, 186, 286 or 386

@@ -18,10 +18,13 @@ void version(int *major, int *minor) {
     *minor = 0;
 }
 
-void read_clock(clock_reading *reading) {
+void read_clock(clock_reading *reading, bool universal) {
     time_t now = ::time(nullptr);
     struct tm local;
-    localtime_r(&now, &local);
+    if (universal)
+        gmtime_r(&now, &local);
+    else
+        localtime_r(&now, &local);
     reading->year = local.tm_year + 1900;
     reading->month = local.tm_mon + 1;
     reading->day = local.tm_mday;

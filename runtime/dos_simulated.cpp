@@ -66,11 +66,11 @@ long write(int handle, const void *buffer, unsigned count) {
     return count;
 }
 
-void read_clock(clock_reading *reading) {
+void read_clock(clock_reading *reading, bool universal) {
     if (active->clock)
         *reading = *active->clock;
     else
-        host_services().read_clock(reading);
+        host_services().read_clock(reading, universal);
 }
 
 long machine_name(char *result, std::size_t size) {

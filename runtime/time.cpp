@@ -1,6 +1,8 @@
 // The clock and time conversion.  The DOS clock is read as universal time;
 // TZ (name, optional '-', hours, optional ':' minutes, optional saving-time
-// name, e.g. EST5EDT) shifts it for local display.
+// name, e.g. EST5EDT) shifts it for local display.  Where the image has a
+// universal clock besides the local one (the host), a TZ that shifts asks
+// for it, so that local display is not shifted twice.
 #include <cstdio>
 #include <string>
 
@@ -92,7 +94,8 @@ char text_buffer[64];   // room for any field values, not only the usual 26 byte
 
 time_type time(time_type *place) {
     dos::clock_reading now;
-    dos::image().read_clock(&now);
+    const time_zone &zone = current_zone();
+    dos::image().read_clock(&now, zone.offset != 0 || zone.daylight);
     time_type seconds = calendar::seconds_from_fields(now.year, now.month, now.day, now.hour, now.minute, now.second);
     if (place)
         *place = seconds;

@@ -1,4 +1,5 @@
 // System identity, the password file under ROOTDIR, and time conversion.
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -157,6 +158,31 @@ TEST(Time, ClockAndZones) {
         EXPECT_STREQ(rt::ctime(&now), c.expected) << (c.environment.empty() ? "" : c.environment[0]);
         EXPECT_EQ(rt::localtime(&now)->tm_isdst, c.daylight) << c.expected;
         EXPECT_EQ(rt::gmtime(&now)->tm_hour, c.clock.hour) << "the clock is universal time";
+    }
+}
+
+// On the host a TZ that shifts is applied to universal time, once.
+TEST(Time, HostClockIsShiftedOnce) {
+    // Zones without saving time: the host and the runtime date it differently.
+    for (const char *zone : {"EST5", "CET-1", "JST-9", "NST3:30"}) {
+        simulated_process process = with_environment({std::string("TZ=") + zone});
+        simulated_image image(process);
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            time_t now = ::time(nullptr);
+            struct ::tm expected;
+            localtime_r(&now, &expected);
+            rt::time_type seconds = rt::time(nullptr);
+            rt::tm *shown = rt::localtime(&seconds);
+            if (shown->tm_min != expected.tm_min)
+                continue;   // a minute passed between the two readings
+            EXPECT_EQ(shown->tm_hour, expected.tm_hour) << zone;
+            EXPECT_EQ(shown->tm_mday, expected.tm_mday) << zone;
+            break;
+        }
+        ::unsetenv("TZ");
+        ::tzset();
     }
 }
 
