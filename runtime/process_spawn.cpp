@@ -13,13 +13,10 @@ namespace rt {
 
 namespace {
 
-// The host image takes its program runs and its break vector from the host
-// process services; naming their installer here links them in with this file.
-[[gnu::used]] void (*const link_host_process_services)(dos::services &) = dos::install_host_process_services;
 
 // "c:/dir": the current drive in lowercase and its current directory.
 struct saved_directory {
-    char text[260];
+    char text[4100];    // DOS directories are short; host ones may be long
     bool valid = false;
     int drive = 0;
 

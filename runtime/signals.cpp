@@ -12,9 +12,6 @@ namespace rt {
 
 namespace {
 
-// The host image takes its program runs and its break vector from the host
-// process services; naming their installer here links them in with this file.
-[[gnu::used]] void (*const link_host_process_services)(dos::services &) = dos::install_host_process_services;
 
 constexpr int HIGHEST_SIGNAL = 19;
 

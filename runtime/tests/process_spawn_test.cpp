@@ -102,6 +102,10 @@ TEST_F(Spawn, ProgramsThatCannotStart) {
         EXPECT_EQ(rt::spawnve(c.path.c_str(), argv.get(), nullptr), -1) << c.path;
         EXPECT_EQ(rt::error_number, c.error) << c.path;
     }
+    Strings too_long = {"true", std::string(200000, 'a')};
+    vector_of argv(too_long);
+    EXPECT_EQ(rt::spawnve("/bin/true", argv.get(), nullptr), -1);
+    EXPECT_EQ(rt::error_number, rt::E_INVALID_ENVIRONMENT) << "an argument list too long";
 }
 
 TEST_F(Spawn, DosProgramNamesFindHostPrograms) {
