@@ -128,23 +128,25 @@ long remove(const char *path) {
     return ::unlink(name.c_str()) == 0 ? 0 : failure();
 }
 
+// The host name and status of a DOS path: 0, or the failed result.
+long host_status(const char *path, std::string &name, struct ::stat &status) {
+    if (!host_path(path, name))
+        return -3;
+    return ::stat(name.c_str(), &status) == 0 ? 0 : failure();
+}
+
 long get_attributes(const char *path) {
     std::string name;
     struct ::stat status;
-    if (!host_path(path, name))
-        return -3;
-    if (::stat(name.c_str(), &status) != 0)
-        return failure();
-    return attributes_of(name.c_str(), status);
+    long found = host_status(path, name, status);
+    return found < 0 ? found : attributes_of(name.c_str(), status);
 }
 
 long set_attributes(const char *path, int attributes) {
     std::string name;
     struct ::stat status;
-    if (!host_path(path, name))
-        return -3;
-    if (::stat(name.c_str(), &status) != 0)
-        return failure();
+    if (long found = host_status(path, name, status); found < 0)
+        return found;
     mode_t mode = status.st_mode & 07777;
     mode = (attributes & ATTR_READ_ONLY) ? mode & ~mode_t(0222) : mode | S_IWUSR;
     if (mode != (status.st_mode & 07777) && ::chmod(name.c_str(), mode) != 0)
@@ -176,14 +178,12 @@ long device_information(int handle) {
 long find_first(const char *path, int attributes, directory_entry *entry) {
     if (attributes == ATTR_VOLUME_LABEL)
         return -18;     // the host has no volume labels
+    if (std::strpbrk(path, "*?") != nullptr)
+        return -18;     // an exact name only
     std::string name;
     struct ::stat status;
-    if (!host_path(path, name))
-        return -3;
-    if (name.find_first_of("*?") != std::string::npos)
-        return -18;
-    if (::stat(name.c_str(), &status) != 0)
-        return errno == ENOENT ? -18 : failure();
+    if (long result = host_status(path, name, status); result < 0)
+        return result == -2 ? -18 : result;
     int found = attributes_of(name.c_str(), status);
     int hidden_kinds = found & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY);
     if ((hidden_kinds & ~attributes) != 0)
