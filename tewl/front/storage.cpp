@@ -10,8 +10,9 @@
 namespace {
 
 // Records made before running (constants, nodes, shared cells) and symbols
-// that left the table while the tree still refers to them.
-std::vector<cell *> permanent_cells;
+// that left the table while the tree still refers to them.  The list is
+// never destroyed, so the records stay reachable until the process ends.
+std::vector<cell *> &permanent_cells = *new std::vector<cell *>;
 
 } // namespace
 
