@@ -44,7 +44,7 @@ void symbol_block::put_word(std::uint16_t value) {
 void symbol_block::put_counted(std::string_view text) {
     if (text.size() > kMaxCountedLength) text = text.substr(0, kMaxCountedLength);
     put_byte(std::uint8_t(text.size()));
-    if (!make_room(text.size())) return;
+    if (text.empty() || !make_room(text.size())) return;
     std::memcpy(bytes_ + size_, text.data(), text.size());
     size_ += text.size();
 }
