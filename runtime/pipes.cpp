@@ -3,7 +3,7 @@
 // to, each end counts its open handles.  When the last write handle closes,
 // every read handle is opened again at the start of the file, so a reader
 // sees everything written; when the last handle of both ends is closed the
-// file is removed.
+// file is removed, and at the latest when the program ends.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -99,6 +99,28 @@ void copy_tag(int from, int to) {
     ++end_count(tag);
 }
 
+// The files of pipes still open when the program ends: their handles go
+// with the process, so their files go too (in this process only, never in
+// a copy of it).
+unsigned owner = 0;
+
+void remove_files_left_at_exit() {
+    if (dos::host_services().process_identifier() != owner)
+        return;
+    for (pipe_entry &entry : pipes)
+        if (!entry.name.empty())
+            forget(entry);
+}
+
+void remove_files_at_exit() {
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    owner = dos::host_services().process_identifier();
+    std::atexit(remove_files_left_at_exit);
+}
+
 } // namespace
 
 int pipe(int handles[2]) {
@@ -121,6 +143,7 @@ int pipe(int handles[2]) {
         std::free(name);
         return -1;
     }
+    remove_files_at_exit();
     pipe_entry &entry = pipes[free];
     entry.name = name;
     std::free(name);

@@ -8,6 +8,7 @@
 #include "runtime/paths.h"
 #include "runtime/process.h"
 #include "runtime/tests/process_fixture.h"
+#include "runtime/tests/process_helper.h"
 
 namespace {
 
@@ -119,6 +120,19 @@ TEST_F(Pipes, TenAtATime) {
             rt::close(handles[i][0]);
             rt::close(handles[i][1]);
         }
+    EXPECT_TRUE(pipe_files().empty());
+}
+
+TEST_F(Pipes, FilesGoWhenTheProgramEnds) {
+    std::string helper = process_test::helper_path();
+    std::vector<std::string> strings = usual_environment();
+    strings.push_back("HELPER_RECORD=" + (directory / "record").string());
+    strings.push_back("HELPER_LEAVE_PIPES=1");
+    process_test::host_environment image(strings);
+    char *argv[] = {helper.data(), nullptr};
+    ASSERT_EQ(rt::spawnve(helper.c_str(), argv, nullptr), 0);
+    EXPECT_EQ(rt::child_return_code(), 0);
+    EXPECT_TRUE(fs::exists(directory / "record"));
     EXPECT_TRUE(pipe_files().empty());
 }
 

@@ -1,7 +1,9 @@
 // The test binary as a child program: started with HELPER_RECORD set in its
 // environment, it writes its argument vector and environment to the file
 // that variable names, before the tests would run, and exits with the code
-// in HELPER_EXIT (0 when unset).  Tests start it by the path helper_path().
+// in HELPER_EXIT (0 when unset).  With HELPER_LEAVE_PIPES it first opens a
+// pipe and a write stream to a command and leaves them open as it exits.
+// Tests start it by the path helper_path().
 #pragma once
 
 #include <cstdio>
@@ -10,6 +12,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "runtime/process.h"
 
 extern char **environ;
 
@@ -60,6 +64,12 @@ inline bool run_as_helper() {
     for (char **e = environ; *e; ++e)
         out << *e << '\0';
     out.close();
+    if (std::getenv("HELPER_LEAVE_PIPES")) {
+        int handles[2];
+        rt::pipe(handles);
+        std::fputs("never read\n", rt::popen("cat", "w"));
+        std::exit(0);
+    }
     const char *code = std::getenv("HELPER_EXIT");
     std::_Exit(code ? std::atoi(code) : 0);
 }
