@@ -58,7 +58,15 @@ long open_file(const char *path, int access) {
         return -3;
     static const int modes[] = {O_RDONLY, O_WRONLY, O_RDWR, O_RDONLY};
     int handle = ::open(name.c_str(), modes[access & 3]);
-    return handle >= 0 ? handle : failure();
+    if (handle < 0)
+        return failure();
+    // A directory is no file to open, as on DOS.
+    struct ::stat status;
+    if (::fstat(handle, &status) == 0 && S_ISDIR(status.st_mode)) {
+        ::close(handle);
+        return -5;
+    }
+    return handle;
 }
 
 long create(const char *path, int attributes) {

@@ -123,7 +123,7 @@ int fstat(int handle, file_status *record) {
         if (size < 0)
             return -1;
         dos.seek(handle, position, 0);
-        record->st_size = static_cast<uint32_t>(size);
+        record->st_size = size > 0xFFFFFFFFL ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
     }
     uint16_t date, time;
     if (dos::check(dos.file_date_time(handle, &date, &time)) < 0)

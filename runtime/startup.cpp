@@ -79,7 +79,7 @@ void _main(int (*program)(int argc, char **argv)) {
     startup::argument_writer list{area, size};
     if (scan.argument_count >= 1 && startup::has_convention_marker(dos.command_tail())) {
         dos.install_critical_error_policy();
-        if (2 * scan.argument_count + scan.start >= size - 6)
+        if (size < 6 || 2 * scan.argument_count + scan.start >= size - 6)
             fail_start("Argument list too long\r\n");
         copy_environment_arguments(block, scan.start, list);
     } else {

@@ -81,6 +81,8 @@ TEST(ErrorNumbers, HostErrorsAsDosCodes) {
     EXPECT_EQ(rt::error_number, rt::E_PATH_NOT_FOUND);
     EXPECT_EQ(rt::creat("/", 0666), -1);     // a directory
     EXPECT_EQ(rt::error_number, rt::E_ACCESS_DENIED);
+    EXPECT_EQ(rt::open("/", rt::OPEN_READ), -1) << "a directory is no file";
+    EXPECT_EQ(rt::error_number, rt::E_ACCESS_DENIED);
 }
 
 } // namespace
