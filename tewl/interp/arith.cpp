@@ -18,60 +18,100 @@ bool is_real(const cell *value) {
     return false;
 }
 
-cell *real_arithmetic(uint16_t kind, double a, double b) {
+number real_arithmetic(uint16_t kind, double a, double b) {
     switch (kind) {
-    case ADD: return make_real(a + b);
-    case SUB: return make_real(a - b);
-    case MUL: return make_real(a * b);
+    case ADD: return {true, 0, a + b};
+    case SUB: return {true, 0, a - b};
+    case MUL: return {true, 0, a * b};
     case DIV:
         if (b == 0.0)
             division_by_zero();
-        return make_real(a / b);
+        return {true, 0, a / b};
     default:
         if (b == 0.0)
             division_by_zero();
-        return make_real(std::fmod(a, b));
+        return {true, 0, std::fmod(a, b)};
     }
 }
 
-cell *integer_arithmetic(uint16_t kind, int32_t a, int32_t b) {
+number integer_arithmetic(uint16_t kind, int32_t a, int32_t b) {
     int32_t result;
     switch (kind) {
     case ADD:
         if (__builtin_add_overflow(a, b, &result))
             break;
-        return make_int(result);
+        return {false, result, 0};
     case SUB:
         if (__builtin_sub_overflow(a, b, &result))
             break;
-        return make_int(result);
+        return {false, result, 0};
     case MUL:
         if (__builtin_mul_overflow(a, b, &result))
             break;
-        return make_int(result);
+        return {false, result, 0};
     case DIV:
         break;
     default:
         if (b == 0)
             division_by_zero();
-        return make_int(b == -1 ? 0 : a % b);
+        return {false, b == -1 ? 0 : a % b, 0};
     }
     return real_arithmetic(kind, a, b);
 }
 
+bool is_arithmetic(const cell *node) { return node->kind >= ADD && node->kind <= MOD; }
+
+// An operand's number.  `as_real`: the other operand already made the
+// operation real, so the operand is converted as a real whatever it is.
+number operand_number(cell *operand, bool as_real) {
+    if (is_arithmetic(operand)) {
+        number n = arithmetic_number(operand->kind, operand->left, operand->right);
+        if (as_real && !n.real)
+            return {true, 0, static_cast<double>(n.integer)};
+        return n;
+    }
+    if (operand->kind == FIELD) {
+        uint32_t length;
+        const char *text = field_text(exprint(operand->left), &length);
+        uint16_t flags = classify(text, length);
+        if (as_real || (flags & V_REALLIKE))
+            return {true, 0, text_to_real(text, length)};
+        return {false, text_to_int(text, length), 0};
+    }
+    cell *value = operand_value(operand);
+    if (as_real || is_real(value))
+        return {true, 0, (value->flags & V_REAL) ? value->value.rval : value_real(value)};
+    return {false, (value->flags & V_INT) ? value->value.ival : value_int(value), 0};
+}
+
 } // namespace
 
-cell *arithmetic(uint16_t kind, cell *left_operand, cell *right_operand) {
-    cell *left = operand_value(left_operand);
-    if (is_real(left)) {
-        double a = value_real(left);
-        return real_arithmetic(kind, a, value_real(operand_value(right_operand)));
+number arithmetic_number(uint16_t kind, cell *left, cell *right) {
+    number a = operand_number(left, false);
+    number b = operand_number(right, a.real);
+    if (a.real || b.real)
+        return real_arithmetic(kind, a.real ? a.value : a.integer, b.real ? b.value : b.integer);
+    return integer_arithmetic(kind, a.integer, b.integer);
+}
+
+cell *arithmetic(uint16_t kind, cell *left, cell *right) {
+    number n = arithmetic_number(kind, left, right);
+    return n.real ? make_real(n.value) : make_int(n.integer);
+}
+
+void store_number(cell *variable, number n) {
+    if (variable == var_FS || variable == var_RS) {
+        assigncell(variable, n.real ? make_real(n.value) : make_int(n.integer));
+        return;
     }
-    int32_t a = value_int(left);
-    cell *right = operand_value(right_operand);
-    if (is_real(right))
-        return real_arithmetic(kind, a, value_real(right));
-    return integer_arithmetic(kind, a, value_int(right));
+    release_text(variable);
+    variable->flags = (variable->flags & (V_SPECIAL | V_LINKED)) |
+                      (n.real ? V_REAL | V_REALLIKE : V_INT | V_INTLIKE);
+    if (n.real)
+        variable->value.rval = n.value;
+    else
+        variable->value.ival = n.integer;
+    variable->length = 0;
 }
 
 bool pure_expression(const cell *node) {
@@ -107,5 +147,6 @@ cell *compound_element_assignment(cell *target, cell *source) {
         return store_value(target, operand_value(source));
     cell *element = element_reference(array_operand(target->left), target->right,
                                       ELEMENT_REFERENCE);
-    return assigncell(element, arithmetic(source->kind, element, source->right));
+    store_number(element, arithmetic_number(source->kind, element, source->right));
+    return element;
 }

@@ -4,6 +4,18 @@
 
 #include "tewl/cell.h"
 
+// The result of arithmetic before it becomes a cell.
+struct number {
+    bool real;
+    int32_t integer;
+    double value;
+};
+
+// ADD ... MOD of two operands (nodes or values) as a number.
+number arithmetic_number(uint16_t kind, cell *left, cell *right);
+// Stores a number into a variable or element (RS and FS through assigncell).
+void store_number(cell *variable, number n);
+
 // ADD ... MOD of two operands (nodes or values): integer arithmetic while
 // both are integral and nothing overflows, reals otherwise.
 cell *arithmetic(uint16_t kind, cell *left, cell *right);

@@ -115,9 +115,14 @@ cell *assignment(cell *node) {
         if (grown)
             return grown;
     }
-    if (target->kind == INDEX && source->kind >= ADD && source->kind <= MOD &&
-        source->left == target)
-        return compound_element_assignment(target, source);
+    if (source->kind >= ADD && source->kind <= MOD) {
+        if (target->kind == VAR) {
+            store_number(target, arithmetic_number(source->kind, source->left, source->right));
+            return target;
+        }
+        if (target->kind == INDEX && source->left == target)
+            return compound_element_assignment(target, source);
+    }
     return store_value(target, soft_value(source));
 }
 
@@ -159,6 +164,21 @@ cell *logical(cell *node) {
 }
 
 } // namespace
+
+void evaluate_for_effect(cell *node) {
+    if ((node->kind == POSTINC || node->kind == POSTDEC) && node->left->kind == VAR &&
+        (node->left->flags & V_INT)) {
+        cell *target = node->left;
+        int32_t updated;
+        bool overflow = node->kind == POSTINC ? __builtin_add_overflow(target->value.ival, 1, &updated)
+                                              : __builtin_sub_overflow(target->value.ival, 1, &updated);
+        if (!overflow) {
+            target->value.ival = updated;
+            return;
+        }
+    }
+    operand_value(node);
+}
 
 bool exprtruth(cell *node) { return value_int(operand_value(node)) != 0; }
 

@@ -24,6 +24,18 @@ const char none_text[1] = "";
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// Character classes of the blank splitter's fast loop: 1 blank, 2 NUL
+// (the record's terminator, or a NUL inside it), 0 anything else.
+struct blank_classes {
+    uint8_t of[256] = {};
+    blank_classes() {
+        of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\t')] = 1;
+        of[static_cast<unsigned char>('\n')] = 1;
+        of[0] = 2;
+    }
+};
+const blank_classes blank_class;
+
 [[noreturn]] void too_many_fields() { report_error("Too many fields (LIMIT: %d)", FIELD_LIMIT); }
 [[noreturn]] void record_too_long() {
     report_error("Record too long (LIMIT: %d bytes)", static_cast<int>(RECORD_SIZE));
@@ -187,17 +199,64 @@ void select_field_splitter(const char *text, uint32_t length) {
     }
 }
 
+namespace {
+
+// The blank splitter over the NUL-terminated record, without a call per
+// field: the hottest loop of most programs.
+void split_record_at_blanks(char *&out) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(literal_buffer);
+    const unsigned char *end = p + record_length;
+    const uint8_t *of = blank_class.of;
+    for (;;) {
+        while (of[*p] == 1)
+            ++p;
+        if (p >= end)
+            return;
+        const unsigned char *start = p;
+        for (;;) {
+            while (of[*p] == 0)
+                ++p;
+            if (of[*p] == 1 || p >= end)
+                break;
+            ++p;   // a NUL inside the record is an ordinary character
+        }
+        add_field(out, reinterpret_cast<const char *>(start), reinterpret_cast<const char *>(p));
+    }
+}
+
+} // namespace
+
 void splitrecord() {
     if (!field_buffer)
         field_buffer = new_field_buffer();
     field_count = 0;
     char *out = field_buffer;
-    split_cursor cursor{literal_buffer, literal_buffer + record_length};
-    const char *start, *stop;
-    while (next_field(field_splitter, cursor, field_count, &start, &stop))
-        add_field(out, start, stop);
+    literal_buffer[record_length] = '\0';
+    if (field_splitter.kind == SPLIT_BLANKS) {
+        split_record_at_blanks(out);
+    } else {
+        split_cursor cursor{literal_buffer, literal_buffer + record_length};
+        const char *start, *stop;
+        while (next_field(field_splitter, cursor, field_count, &start, &stop))
+            add_field(out, start, stop);
+    }
     set_nf(field_count);
     fields_split = true;
+}
+
+const char *field_text(int32_t n, uint32_t *length) {
+    if (n == 0) {
+        *length = record_length;
+        return literal_buffer;
+    }
+    if (!fields_split)
+        splitrecord();
+    if (n < 0 || static_cast<uint32_t>(n) > field_count) {
+        *length = 0;
+        return none_text;
+    }
+    *length = field_length[n - 1];
+    return field_start[n - 1];
 }
 
 cell *fieldref(int32_t n) {
@@ -217,7 +276,10 @@ void set_record_text(const char *text, uint32_t length) {
     literal_buffer[length] = '\0';
     record_length = length;
     fields_split = false;
-    splitrecord();
+    // Fields are split when first referenced; NF, when the program names
+    // it, must be current at once.
+    if (nf_referenced)
+        splitrecord();
 }
 
 cell *fieldassign(int32_t n, cell *value) {

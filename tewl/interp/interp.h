@@ -31,6 +31,8 @@ cell *exprreduce(cell *node);
 inline cell *operand_value(cell *c) {
     return (c->kind == VALUE || c->kind == VAR) ? c : exprreduce(c);
 }
+// An expression statement: evaluated for its effect, the value dropped.
+void evaluate_for_effect(cell *node);
 // if, while, do, for and ?: conditions.
 bool exprcond(cell *node);
 // Patterns and the logical operators: exprint of the value is not 0.
@@ -104,6 +106,8 @@ extern in_stream *main_input;    // the current main input, or null
 int readrecord(char *dest, uint32_t *length, in_stream *stream);
 void splitrecord();
 cell *fieldref(int32_t n);
+// The text of $n (split on demand); "" for a field that does not exist.
+const char *field_text(int32_t n, uint32_t *length);
 cell *fieldassign(int32_t n, cell *value);
 void set_record_text(const char *text, uint32_t length);
 void clear_record();

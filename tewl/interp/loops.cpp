@@ -102,7 +102,7 @@ int run_for(cell *statement) {
     cell *head = statement->left;
     cell *init = head->left, *condition = head->right->left, *increment = head->right->right;
     if (init)
-        operand_value(init);
+        evaluate_for_effect(init);
     int code = 0;
     while (exprcond(condition)) {
         if (!loop_continues(runstmts(statement->right), code))
@@ -110,7 +110,7 @@ int run_for(cell *statement) {
         if (increment) {
             if (temporaries_overflowed())
                 release_temporaries();
-            operand_value(increment);
+            evaluate_for_effect(increment);
         }
     }
     return 0;

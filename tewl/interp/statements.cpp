@@ -94,7 +94,7 @@ int run_statement(cell *statement) {
     case IF:
         return run_if(statement);
     default:
-        operand_value(statement);
+        evaluate_for_effect(statement);
         return 0;
     }
 }
