@@ -2,8 +2,6 @@
 // command first, its standard output going into the pipe, and then reads
 // the output from the start; a write stream collects what is written and
 // runs the command at pclose with the collected text as standard input.
-#include <cstdlib>
-#include <cstring>
 #include <map>
 #include <string>
 
@@ -50,8 +48,9 @@ std::FILE *open_write_stream(const char *command, const int handles[2]) {
 
 } // namespace
 
-// Takes over `handle`.  The target handle is pointed at the handle's file for the run and then
-// given back its own file (a target that was closed stays closed).
+// Takes over `handle`.  The target is pointed at the handle's file for the
+// run and given back its own file afterwards (a target that was closed
+// stays closed).  dup2 does what DOS gets from "the lowest free handle".
 int run_redirected(const char *command, int handle, int target) {
     int saved = rt::dup(target);
     bool redirected = rt::dup2(handle, target) >= 0;

@@ -13,7 +13,6 @@ namespace rt {
 
 namespace {
 
-
 // "c:/dir": the current drive in lowercase and its current directory.
 struct saved_directory {
     char text[4100];    // DOS directories are short; host ones may be long

@@ -22,10 +22,11 @@ struct stream_cookie {
     std::FILE *stream;
 };
 
-// Every stream opened here, so that its handle can be found again.
+// Every stream opened here, so that its handle can be found again.  Kept
+// beyond the end of the program, since streams left open are flushed then.
 std::vector<stream_cookie *> &open_cookies() {
-    static std::vector<stream_cookie *> cookies;
-    return cookies;
+    static auto *cookies = new std::vector<stream_cookie *>;
+    return *cookies;
 }
 
 constexpr int INVALID_ACCESS_CODE = 12;

@@ -94,7 +94,12 @@ TEST_F(Pipes, Dup2CopiesThePipeEnd) {
     rt::close(handles[1]);
     put(target, "via target");
     EXPECT_EQ(read_some(handles[0], 3), "via");
+    // Any handle number the system hands out is tracked, not only 0 to 19.
+    constexpr int HIGH = 300;
+    EXPECT_EQ(rt::dup2(target, HIGH), HIGH);
     rt::close(target);
+    EXPECT_EQ(read_some(handles[0], 3), " ta") << "a write handle is still open";
+    rt::close(HIGH);
     EXPECT_EQ(read_some(handles[0], 100), "via target");
     rt::close(handles[0]);
     EXPECT_TRUE(pipe_files().empty());
