@@ -40,6 +40,14 @@ struct re_dfa_deleter {
     void operator()(re_dfa *dfa) const { re_free_dfa(dfa); }
 };
 
+// A job of the short-subject backtracker: continue at pc from position, or
+// (slot >= 0) put `position` back into capture slot `slot`.
+struct re_backtrack_job {
+    int32_t pc;
+    int32_t slot;
+    const char *position;
+};
+
 struct re_engine {
     std::vector<re_inst> program;
     std::vector<std::bitset<256>> sets;
@@ -55,6 +63,10 @@ struct re_engine {
     std::string required;
 
     std::unique_ptr<re_dfa, re_dfa_deleter> dfa;
+
+    // Scratch space of the short-subject backtracker, kept between runs.
+    std::vector<uint64_t> visited;
+    std::vector<re_backtrack_job> jobs;
 
     bool accepts(const re_inst &inst, unsigned char c) const {
         switch (inst.op) {

@@ -9,6 +9,7 @@
 namespace {
 
 re_backtrack_limits limits = {4u << 20, 200u << 20};
+size_t exhaustions = 0;
 
 // A backtrack entry: where to continue, and for R_RESTORE the positions
 // to put back.
@@ -26,11 +27,10 @@ struct backtrack_run {
     int count;
     re_position *positions;
     std::vector<backtrack_entry> stack;
-    bool overflow = false;
 
     bool push(const re_node *node, const char *position, const char *start = nullptr,
               const char *end = nullptr) {
-        if (stack.size() >= limits.max_stack) return overflow = true, false;
+        if (stack.size() >= limits.max_stack) return ++exhaustions, false;
         stack.push_back({node, position, start, end});
         return true;
     }
@@ -60,7 +60,7 @@ int backtrack_run::run(const re_node *program) {
     stack.reserve(64);
     push(&bottom_node, p);
     for (;;) {
-        if (++steps > limits.max_steps) return RE_INTERNAL;
+        if (++steps > limits.max_steps) return ++exhaustions, RE_INTERNAL;
         bool advance = true;  // false: backtrack
         switch (node->kind) {
         case R_END:
@@ -153,6 +153,8 @@ int backtrack_run::run(const re_node *program) {
 }
 
 }  // namespace
+
+size_t re_backtrack_exhaustions() { return exhaustions; }
 
 re_backtrack_limits re_set_backtrack_limits(re_backtrack_limits new_limits) {
     re_backtrack_limits old = limits;

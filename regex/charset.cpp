@@ -67,6 +67,16 @@ re_set_entry *re_share_set(const uint8_t bits[32]) {
     return entry;
 }
 
+// An entry nobody refers to any more is unlinked and freed, so that
+// programs compiling many different expressions at run time do not grow
+// without bound.
 void re_release_set(re_set_entry *set) {
-    if (set && set->references > 0) --set->references;
+    if (!set || set->references == 0 || --set->references > 0) return;
+    for (re_set_entry **link = &shared_sets; *link; link = &(*link)->next) {
+        if (*link == set) {
+            *link = set->next;
+            free(set);
+            return;
+        }
+    }
 }

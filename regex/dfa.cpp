@@ -14,6 +14,7 @@
 namespace {
 
 constexpr size_t max_states = 4096;
+constexpr size_t max_stored_threads = 1u << 20;  // over all states
 constexpr int32_t unknown = -1;
 constexpr int32_t matching = -2;
 constexpr int32_t dead = -3;
@@ -36,6 +37,7 @@ struct re_dfa {
     unsigned char representative[256] = {};
     int classes = 1;
     std::vector<state> states;
+    size_t stored_threads = 0;
     std::vector<int32_t> table;
     std::unordered_map<std::string, int32_t> index;
     int32_t initial[2] = {unknown, unknown};  // by "at the start of the subject"
@@ -143,6 +145,7 @@ int32_t re_dfa::intern(std::vector<int32_t> threads, bool at_begin) {
         if (engine.program[pc].op == OP_EOL && closure(engine.program[pc].x, at_begin, true, ignored))
             match_at_end = true;
     int32_t id = static_cast<int32_t>(states.size());
+    stored_threads += threads.size();
     states.push_back({std::move(threads), at_begin, match_at_end});
     table.resize(table.size() + static_cast<size_t>(classes), unknown);
     index.emplace(std::move(key), id);
@@ -161,6 +164,7 @@ int32_t re_dfa::initial_state(bool at_begin) {
 
 void re_dfa::reset() {
     states.clear();
+    stored_threads = 0;
     table.clear();
     index.clear();
     initial[0] = initial[1] = unknown;
@@ -206,7 +210,7 @@ int re_dfa::run(const re_subject &subject) {
         }
         int32_t t = table[static_cast<size_t>(s) * classes + class_of[*p]];
         if (t == unknown) {
-            if (states.size() >= max_states) {
+            if (states.size() >= max_states || stored_threads >= max_stored_threads) {
                 // Start the table afresh, keeping the current state.
                 state current = states[s];
                 reset();

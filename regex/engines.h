@@ -24,6 +24,12 @@ int re_pike_execute(const re_engine *engine, const re_subject &subject, int coun
                     re_position *positions);
 int re_dfa_matches(re_engine *engine, const re_subject &subject);
 
+// Positions for short subjects: the backtracking order on the instruction
+// array, trying each (instruction, position) pair at most once.  Usable
+// when the program size times the subject length is small enough.
+bool re_bitstate_fits(const re_engine *engine, const re_subject &subject);
+int re_bitstate_execute(re_engine *engine, const re_subject &subject, int count, re_position *positions);
+
 // Bounds of the backtracking matcher: stack entries and steps per run.
 // Exceeding either gives RE_INTERNAL.  Tests and fuzzing lower them.
 struct re_backtrack_limits {
@@ -31,7 +37,11 @@ struct re_backtrack_limits {
     size_t max_steps;
 };
 re_backtrack_limits re_set_backtrack_limits(re_backtrack_limits limits);
+// The number of runs so far that ended because a bound was exceeded.
+size_t re_backtrack_exhaustions();
 
-// Makes re_execute, re_matches and substitute run every pattern on the
-// backtracking matcher (differential tests compare the engines this way).
-void re_use_reference_engine(bool on);
+// Which engine re_execute, re_matches and substitute use: normally chosen
+// per query; differential tests force one to compare them.  The fast
+// engines are only used for patterns without back-references.
+enum class re_engine_choice { automatic, reference, breadth_first, short_subject };
+void re_choose_engine(re_engine_choice choice);

@@ -11,7 +11,7 @@ namespace {
 
 enum { private_positions = 10 };
 
-bool reference_only = false;
+re_engine_choice chosen = re_engine_choice::automatic;
 
 int store(re_compiled *record, int result) {
     record->error = static_cast<int16_t>(result);
@@ -19,18 +19,25 @@ int store(re_compiled *record, int result) {
 }
 
 int find_positions(re_compiled *record, const re_subject &subject, int count, re_position *positions) {
-    if (!record->engine || reference_only) return re_backtrack(record, subject, count, positions);
+    if (!record->engine || chosen == re_engine_choice::reference)
+        return re_backtrack(record, subject, count, positions);
+    if (chosen == re_engine_choice::breadth_first)
+        return re_pike_execute(record->engine, subject, count, positions);
+    if (chosen == re_engine_choice::short_subject)
+        return re_bitstate_execute(record->engine, subject, count, positions);
     if (re_dfa_matches(record->engine, subject) != RE_OK) {
         for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
         return RE_NOMATCH;
     }
     if (count == 0) return RE_OK;
+    if (re_bitstate_fits(record->engine, subject))
+        return re_bitstate_execute(record->engine, subject, count, positions);
     return re_pike_execute(record->engine, subject, count, positions);
 }
 
 }  // namespace
 
-void re_use_reference_engine(bool on) { reference_only = on; }
+void re_choose_engine(re_engine_choice choice) { chosen = choice; }
 
 int re_execute_n(re_compiled *record, const char *subject, size_t length, int count,
                  re_position *positions, unsigned exec_options) {
@@ -55,7 +62,7 @@ int re_matches_n(re_compiled *record, const char *subject, size_t length, unsign
     if (!record) return RE_INTERNAL;
     if (!subject || !record->program) return store(record, RE_INTERNAL);
     re_subject span{subject, subject + length, exec_options};
-    if (!record->engine || reference_only) {
+    if (!record->engine || chosen == re_engine_choice::reference) {
         re_position own[private_positions];
         return store(record, re_backtrack(record, span, private_positions, own));
     }

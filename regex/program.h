@@ -61,7 +61,8 @@ struct re_node_block {
 };
 
 // Shared sets: returns the entry with these members (its count raised), or
-// null when memory runs out.  Releasing lowers the count; entries stay.
+// null when memory runs out.  Releasing lowers the count and frees the
+// entry when it reaches zero.
 re_set_entry *re_share_set(const uint8_t bits[32]);
 void re_release_set(re_set_entry *set);
 

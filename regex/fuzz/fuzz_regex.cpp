@@ -4,8 +4,7 @@
 //
 // Input layout: one byte of compile options, one of execution options, then
 // pattern, subject and replacement separated by NUL bytes.
-#include "regex/engines.h"
-#include "regex/regex.h"
+#include "regex/tests/test_support.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -24,24 +23,6 @@ std::string next_field(const uint8_t *&data, const uint8_t *end) {
 
 void check(bool condition) {
     if (!condition) abort();
-}
-
-bool same_positions(const re_position *one, const re_position *two, int count) {
-    for (int i = 0; i < count; ++i)
-        if (one[i].start != two[i].start || one[i].end != two[i].end) return false;
-    return true;
-}
-
-std::string substituted(re_compiled &record, const std::string &replacement, const std::string &subject,
-                        int selector, bool reference) {
-    char *result = nullptr;
-    int16_t count = static_cast<int16_t>(selector);
-    re_use_reference_engine(reference);
-    int code = substitute(&record, replacement.c_str(), subject.c_str(), &result, 16, &count);
-    re_use_reference_engine(false);
-    std::string text = std::to_string(code) + ":" + std::to_string(count) + ":" + (result ? result : "");
-    free(result);
-    return text;
 }
 
 }  // namespace
@@ -63,20 +44,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     re_backtrack_limits old = re_set_backtrack_limits({1u << 16, 1u << 14});
     re_compiled record{};
     if (re_compile(&record, pattern.c_str(), compile_options) == RE_OK) {
-        re_position fast[10], slow[10];
-        int fast_result = re_execute_n(&record, subject.data(), subject.size(), 10, fast, exec_options);
-        re_use_reference_engine(true);
-        int slow_result = re_execute_n(&record, subject.data(), subject.size(), 10, slow, exec_options);
-        re_use_reference_engine(false);
+        using regex_test::run;
+        using regex_test::substituted;
+        size_t exhausted = re_backtrack_exhaustions();
+        std::string expected = run(record, subject, 10, exec_options, re_engine_choice::reference);
+        std::string expected_text =
+            substituted(record, replacement.c_str(), subject, selector, re_engine_choice::reference);
         int match_only = re_matches_n(&record, subject.data(), subject.size(), exec_options);
-        if (slow_result != RE_INTERNAL && record.engine) {
-            check(fast_result == slow_result);
-            check(match_only == slow_result);
-            check(same_positions(fast, slow, 10));
-            check(substituted(record, replacement, subject, selector, false) ==
-                  substituted(record, replacement, subject, selector, true));
-        } else {
-            substituted(record, replacement, subject, selector, false);
+        if (record.engine && re_backtrack_exhaustions() == exhausted) {
+            check((match_only == RE_OK) == (expected != "no match"));
+            for (re_engine_choice engine : regex_test::engines) {
+                check(run(record, subject, 10, exec_options, engine) == expected);
+                check(substituted(record, replacement.c_str(), subject, selector, engine) == expected_text);
+            }
         }
         re_error_text(&record);
     }

@@ -12,6 +12,7 @@
 #include <string>
 
 using regex_test::compiled;
+using regex_test::run;
 
 namespace {
 
@@ -82,21 +83,6 @@ int environment_number(const char *name, int fallback) {
     return value && *value ? atoi(value) : fallback;
 }
 
-std::string positions_of(re_compiled &record, const std::string &subject, unsigned options, bool reference) {
-    return regex_test::run(record, subject, 10, options, reference);
-}
-
-std::string substituted(re_compiled &record, const std::string &subject, int selector, bool reference) {
-    char *result = nullptr;
-    int16_t count = static_cast<int16_t>(selector);
-    re_use_reference_engine(reference);
-    int code = substitute(&record, "<&\\1>", subject.c_str(), &result, 8, &count);
-    re_use_reference_engine(false);
-    std::string text = std::to_string(code) + ":" + std::to_string(count) + ":" + (result ? result : "");
-    free(result);
-    return text;
-}
-
 TEST(Differential, FastEnginesAgreeWithTheBacktrackingMatcher) {
     const uint32_t seed = static_cast<uint32_t>(environment_number("REGEX_DIFFERENTIAL_SEED", 20261221));
     const int patterns = environment_number("REGEX_DIFFERENTIAL_PATTERNS", 3000);
@@ -112,16 +98,21 @@ TEST(Differential, FastEnginesAgreeWithTheBacktrackingMatcher) {
             unsigned options = generator.pick(6) == 0 ? RE_NOTBOL : 0;
             SCOPED_TRACE("seed " + std::to_string(seed) + " pattern /" + pattern + "/ subject \"" + subject +
                          "\" options " + std::to_string(options));
-            std::string expected = positions_of(expression.record, subject, options, true);
+            std::string expected = run(expression.record, subject, 10, options, re_engine_choice::reference);
             if (expected == "error 14") continue;
             ++compared;
             matched += expected != "no match";
-            ASSERT_EQ(positions_of(expression.record, subject, options, false), expected);
+            int selector = generator.pick(3);
+            std::string expected_text = regex_test::substituted(expression.record, "<&\\1>", subject, selector,
+                                                                re_engine_choice::reference);
+            for (re_engine_choice engine : regex_test::engines) {
+                SCOPED_TRACE(regex_test::engine_name(engine));
+                ASSERT_EQ(run(expression.record, subject, 10, options, engine), expected);
+                ASSERT_EQ(regex_test::substituted(expression.record, "<&\\1>", subject, selector, engine),
+                          expected_text);
+            }
             int found = re_matches_n(&expression.record, subject.data(), subject.size(), options);
             ASSERT_EQ(found == RE_OK, expected != "no match");
-            int selector = generator.pick(3);
-            ASSERT_EQ(substituted(expression.record, subject, selector, false),
-                      substituted(expression.record, subject, selector, true));
         }
     }
     // The generator must keep producing a useful mix.

@@ -100,8 +100,9 @@ TEST(Match, EveryEngineFindsTheFirstMatchOfTheBacktrackingOrder) {
         compiled expression(c.pattern, c.compile_options);
         ASSERT_EQ(expression.code, RE_OK) << c.pattern;
         SCOPED_TRACE(std::string("pattern /") + c.pattern + "/ on \"" + c.subject.substr(0, 40) + "\"");
-        EXPECT_EQ(run(expression.record, c.subject, c.count, c.exec_options, true), c.expected);
-        EXPECT_EQ(run(expression.record, c.subject, c.count, c.exec_options, false), c.expected);
+        for (re_engine_choice engine : regex_test::engines)
+            EXPECT_EQ(run(expression.record, c.subject, c.count, c.exec_options, engine), c.expected)
+                << regex_test::engine_name(engine);
         int found = re_matches_n(&expression.record, c.subject.data(), c.subject.size(), c.exec_options);
         EXPECT_EQ(found == RE_OK, std::string(c.expected) != "no match");
     }
@@ -149,9 +150,10 @@ TEST(Match, ExponentialPatternsWithoutBackReferencesRunFast) {
     compiled expression("(a|a)*b");
     std::string subject(5000, 'a');
     EXPECT_EQ(re_matches_n(&expression.record, subject.data(), subject.size(), 0), RE_NOMATCH);
-    EXPECT_EQ(regex_test::run(expression.record, subject, 2, 0, false), "no match");
-    subject += 'b';
-    EXPECT_EQ(regex_test::run(expression.record, subject, 2, 0, false), "0-5001 4999-5000");
+    for (re_engine_choice engine : {re_engine_choice::breadth_first, re_engine_choice::short_subject}) {
+        EXPECT_EQ(run(expression.record, subject, 2, 0, engine), "no match");
+        EXPECT_EQ(run(expression.record, subject + "b", 2, 0, engine), "0-5001 4999-5000");
+    }
 }
 
 }  // namespace

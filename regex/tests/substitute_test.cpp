@@ -41,20 +41,12 @@ TEST(Substitute, ReplacesMatchesWithTheExpandedTemplate) {
     for (const substitute_case &c : cases) {
         compiled expression(c.pattern);
         ASSERT_EQ(expression.code, RE_OK) << c.pattern;
-        for (bool reference : {true, false}) {
-            SCOPED_TRACE(std::string("/") + c.pattern + "/ reference engine " + (reference ? "on" : "off"));
-            char *result = nullptr;
-            int16_t count = static_cast<int16_t>(c.selector);
-            re_use_reference_engine(reference);
-            int code = substitute(&expression.record, c.replacement, c.subject.c_str(), &result, 4, &count);
-            re_use_reference_engine(false);
-            EXPECT_EQ(code, c.replacements ? RE_OK : RE_NOMATCH);
-            EXPECT_EQ(expression.record.error, code);
-            ASSERT_NE(result, nullptr);
-            EXPECT_STREQ(result, c.expected);
-            EXPECT_EQ(count, c.replacements);
-            free(result);
-        }
+        std::string expected = std::to_string(c.replacements ? RE_OK : RE_NOMATCH) + ":" +
+                               std::to_string(c.replacements) + ":" + c.expected;
+        for (re_engine_choice engine : regex_test::engines)
+            EXPECT_EQ(regex_test::substituted(expression.record, c.replacement, c.subject, c.selector, engine, 4),
+                      expected)
+                << "/" << c.pattern << "/ " << regex_test::engine_name(engine);
     }
 }
 

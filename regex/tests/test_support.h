@@ -5,6 +5,7 @@
 #include "regex/engines.h"
 #include "regex/regex.h"
 
+#include <cstdlib>
 #include <string>
 
 namespace regex_test {
@@ -37,14 +38,40 @@ inline std::string describe(int result, const char *subject, const re_position *
     return text;
 }
 
+// Every engine, the reference first.
+constexpr re_engine_choice engines[] = {re_engine_choice::reference, re_engine_choice::breadth_first,
+                                        re_engine_choice::short_subject, re_engine_choice::automatic};
+
+inline const char *engine_name(re_engine_choice engine) {
+    switch (engine) {
+    case re_engine_choice::reference: return "reference";
+    case re_engine_choice::breadth_first: return "breadth-first";
+    case re_engine_choice::short_subject: return "short-subject";
+    default: return "automatic";
+    }
+}
+
 // Runs re_execute on the chosen engine and describes the result.
 inline std::string run(re_compiled &record, const std::string &subject, int count, unsigned options,
-                       bool reference) {
+                       re_engine_choice engine) {
     re_position positions[10];
-    re_use_reference_engine(reference);
+    re_choose_engine(engine);
     int result = re_execute_n(&record, subject.data(), subject.size(), count, positions, options);
-    re_use_reference_engine(false);
+    re_choose_engine(re_engine_choice::automatic);
     return describe(result, subject.data(), positions, count);
+}
+
+// Runs substitute on the chosen engine: "result:replacements:text".
+inline std::string substituted(re_compiled &record, const char *replacement, const std::string &subject,
+                               int selector, re_engine_choice engine, size_t initial_size = 8) {
+    char *result = nullptr;
+    int16_t count = static_cast<int16_t>(selector);
+    re_choose_engine(engine);
+    int code = substitute(&record, replacement, subject.c_str(), &result, initial_size, &count);
+    re_choose_engine(re_engine_choice::automatic);
+    std::string text = std::to_string(code) + ":" + std::to_string(count) + ":" + (result ? result : "");
+    free(result);
+    return text;
 }
 
 }  // namespace regex_test
