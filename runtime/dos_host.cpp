@@ -71,10 +71,10 @@ void build_environment(int argc, char **argv, char **envp) {
         block += '\0';
         argument_bytes += std::strlen(argv[i]) + 2;
     }
-    // A host variable beginning with '~' would read as an argument entry;
-    // it cannot be a valid NAME=value pair, so it is left out.
+    // A host variable beginning with '~' would read as an argument entry and
+    // an empty one as the end of the block; neither is a NAME=value pair.
     for (char **e = envp; e && *e; ++e)
-        if (**e != '~') {
+        if (**e != '~' && **e != '\0') {
             block += *e;
             block += '\0';
         }
