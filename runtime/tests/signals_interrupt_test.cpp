@@ -1,5 +1,6 @@
 // The interrupt signal on the host's SIGINT: dispositions, the one-shot
 // handler, and breaks while a child runs.
+#include <csetjmp>
 #include <csignal>
 #include <string>
 
@@ -76,6 +77,26 @@ TEST_F(Interrupt, OtherNumbersKeepATableEntry) {
     EXPECT_EQ(rt::raise(15), 0);
     EXPECT_EQ(delivered, 1);
     rt::signal(15, rt::SIGNAL_DEFAULT);
+}
+
+std::jmp_buf command_loop;
+
+void resume_command_loop(int) { std::longjmp(command_loop, 1); }
+
+// A handler may leave by a non-local jump (back to a command loop); the
+// interrupt is not left blocked by that.
+TEST_F(Interrupt, HandlerMayJumpOut) {
+    volatile int resumed = 0;
+    if (setjmp(command_loop) != 0)
+        resumed = resumed + 1;
+    if (resumed < 2) {
+        rt::signal(rt::SIGNAL_INTERRUPT, resume_command_loop);
+        std::raise(SIGINT);
+    }
+    EXPECT_EQ(resumed, 2);
+    rt::signal(rt::SIGNAL_INTERRUPT, count_interrupt);
+    std::raise(SIGINT);
+    EXPECT_EQ(delivered, 1);
 }
 
 // The child sends the break to this process and to itself, as the
