@@ -77,8 +77,11 @@ long create(const char *path, int attributes) {
     int handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC, permissions);
     if (handle < 0)
         return failure();
-    if (attributes & KEPT_ATTRIBUTES)
-        store_extended_attributes(name.c_str(), attributes);
+    // An existing file takes the new attributes too; its handle stays writable.
+    struct ::stat status;
+    if ((attributes & ATTR_READ_ONLY) && ::fstat(handle, &status) == 0 && (status.st_mode & 0222))
+        ::fchmod(handle, status.st_mode & 07555);
+    store_extended_attributes(name.c_str(), attributes);
     return handle;
 }
 

@@ -76,6 +76,18 @@ TEST_F(Paths, ReadOnlyHiddenFileHasSetUserAndNoWriteBits) {
     EXPECT_FALSE(exists("secret"));
 }
 
+TEST_F(Paths, CreatTruncatesAndSetsTheAttributesOfAnExistingFile) {
+    write_file("old", "contents");
+    int handle = rt::creat("old", 0444);
+    ASSERT_GE(handle, 0);
+    EXPECT_EQ(rt::write(handle, "new", 3), 3) << "the handle stays writable";
+    rt::dos::image().close(handle);
+    EXPECT_EQ(read_file("old"), "new");
+    rt::file_status record;
+    ASSERT_EQ(rt::stat("old", &record), 0);
+    EXPECT_EQ(record.st_mode & 0777, 0555);
+}
+
 TEST_F(Paths, UnlinkRemovesReadOnlyFile) {
     int handle = rt::creat("ro", 0444);
     ASSERT_GE(handle, 0);
