@@ -1,0 +1,73 @@
+// The uncompress program: options, messages, exit statuses, input from a
+// file or standard input, and the word-list mode.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/harness/program_case.h"
+#include "uncompress/tests/lzw_encoder.h"
+
+namespace {
+
+using namespace std::string_literals;
+using harness::ProgramCase;
+
+const std::string usage = "Usage: uncompress [-dV] [file]\n";
+const std::string version = "uncompress version 2.3\n";
+
+ProgramCase run(std::string name, std::vector<std::string> args, std::vector<harness::FileSpec> files,
+                std::optional<std::string> out, std::string err, int status) {
+    ProgramCase c;
+    c.name = std::move(name);
+    c.program = "uncompress";
+    c.argv0 = "uncompress";
+    c.args = std::move(args);
+    c.files = std::move(files);
+    c.expected_stdout = std::move(out);
+    c.expected_stderr = std::move(err);
+    c.expected_status = status;
+    return c;
+}
+
+ProgramCase with_stdin(ProgramCase c, std::string input) {
+    c.stdin_text = std::move(input);
+    return c;
+}
+
+TEST(Uncompress, Cases) {
+    const std::string hello = uncompress_test::compress("hello, hello, hello\n", 12, true);
+    const std::string words = uncompress_test::compress("\0abc\n\2d\n\3e\n"s, 12, true);
+    const std::string text(20000, 't');
+    const std::vector<ProgramCase> cases = {
+        run("unknown option letter", {"-dx", "f.Z"}, {}, "", "Unknown option \"-x\"\n" + usage, 1),
+        run("a second dash is an unknown letter", {"--"}, {}, "", "Unknown option \"--\"\n" + usage, 1),
+        run("more than one file", {"a.Z", "b.Z"}, {}, "", "Too many file names\n" + usage, 1),
+        run("file cannot be opened", {"none.Z"}, {}, "",
+            "uncompress: input file \"none.Z\": no such file or directory\n", 1),
+        run("wrong magic", {"f.Z"}, {{"f.Z", "\x1F\x8B\x08rest"}}, "", "uncompress: not in compressed format\n", 1),
+        run("empty file", {"f.Z"}, {{"f.Z", ""}}, "", "uncompress: not in compressed format\n", 1),
+        run("16-bit codes", {"f.Z"}, {{"f.Z", "\x1F\x9D\x90\x41\x00"s}}, "",
+            "uncompress: compressed with 16 bits, can only handle 14 bits\n", 1),
+        run("only the header", {"f.Z"}, {{"f.Z", "\x1F\x9D\x8C"}}, "", "", 0),
+        run("a file", {"f.Z"}, {{"f.Z", hello}}, "hello, hello, hello\n", "", 0),
+        with_stdin(run("standard input", {}, {}, "hello, hello, hello\n", "", 0), hello),
+        with_stdin(run("a lone dash is an empty option argument", {"-"}, {}, "hello, hello, hello\n", "", 0), hello),
+        run("v is accepted", {"-v", "f.Z"}, {{"f.Z", hello}}, "hello, hello, hello\n", "", 0),
+        run("version line", {"-V", "f.Z"}, {{"f.Z", hello}}, "hello, hello, hello\n", version, 0),
+        run("-dV: the version line precedes the error about the input", {"-dV", "f.Z"}, {{"f.Z", "plain"}}, "",
+            version + "uncompress: not in compressed format\n", 1),
+        run("word list", {"-d", "w.Z"}, {{"w.Z", words}}, "abc\nabd\nabde\n", "", 0),
+        run("word list, options apart", {"-d", "-V", "w.Z"}, {{"w.Z", words}}, "abc\nabd\nabde\n", version, 0),
+        run("code above free_ent", {"c.Z"}, {{"c.Z", uncompress_test::code_stream({65, 66, 300})}}, "AB",
+            "uncompress: corrupt input\n", 1),
+        run("truncated data is not an error", {"t.Z"},
+            {{"t.Z", uncompress_test::compress(text, 12, true).substr(0, 40)}}, std::nullopt, "", 0),
+        run("without block mode 256 is an entry", {"n.Z"},
+            {{"n.Z", uncompress_test::code_stream({65, 66, 256, 256}, 12, false)}}, "ABABAB", "", 0),
+    };
+    harness::expect_cases(cases);
+}
+
+} // namespace
