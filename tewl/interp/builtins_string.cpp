@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tewl/interp/arith.h"
 #include "tewl/interp/builtins.h"
 #include "tewl/interp/loops.h"
 
@@ -97,18 +98,27 @@ cell *builtin_length(cell *node) {
 
 cell *builtin_substr(cell *node) {
     builtin_arguments arguments(node, 2, 3);
-    argument_text text(arguments.next());
-    int64_t start = static_cast<int64_t>(exprint(arguments.next())) - 1;
-    cell *count_argument = arguments.next();
+    cell *subject = operand_value(arguments.next());
+    cell *start_argument = arguments.next(), *count_argument = arguments.next();
+    uint32_t length;
+    const char *text = value_string(subject, &length);
+    // The text is used in place unless evaluating the other arguments could
+    // change it (a converted number, or arguments with side effects).
+    text_buffer copy;
+    if (!(subject->flags & V_STR) || !pure_expression(start_argument) ||
+        !pure_expression(count_argument)) {
+        copy.append(text, length);
+        text = copy.data;
+    }
+    int64_t start = static_cast<int64_t>(exprint(start_argument)) - 1;
     uint32_t count = count_argument ? static_cast<uint32_t>(exprint(count_argument)) : 0x7FFFFFFF;
-    uint32_t length = text.length();
     if (start < 0)
         start = 0;
     if (start > length)
         start = length;
     if (count > length - start)
         count = length - static_cast<uint32_t>(start);
-    return make_string(text.data() + start, count, S_COPY);
+    return make_string(text + start, count, S_COPY);
 }
 
 cell *builtin_split(cell *node) {

@@ -52,7 +52,8 @@ cell *comparison(cell *node) {
         // Only one side can be a number here, so the conversion buffer
         // holds at most one of the two texts.
         const char *ltext = value_string(left, &llen);
-        order = compare_texts(ltext, llen, rtext, rlen);
+        int difference = compare_texts(ltext, llen, rtext, rlen);
+        order = (difference > 0) - (difference < 0);
     } else if ((left->flags | right->flags) & (V_REAL | V_REALLIKE)) {
         double a = value_real(left), b = value_real(right);
         order = a < b ? -1 : a > b ? 1 : 0;
@@ -107,6 +108,16 @@ cell *match_operator(cell *node) {
     return matched == (node->kind == MATCH) ? true_cell : false_cell;
 }
 
+// Moves a fresh temporary's own text into a variable instead of copying it.
+void take_text(cell *variable, cell *temporary) {
+    release_text(variable);
+    variable->value.sval = temporary->value.sval;
+    variable->length = temporary->length;
+    variable->flags = (variable->flags & (V_SPECIAL | V_LINKED)) |
+                      (temporary->flags & (V_STR | V_NUMERIC)) | V_OWNED;
+    temporary->flags &= ~V_OWNED;
+}
+
 cell *assignment(cell *node) {
     cell *target = node->left;
     cell *source = node->right;
@@ -123,7 +134,21 @@ cell *assignment(cell *node) {
         if (target->kind == INDEX && source->left == target)
             return compound_element_assignment(target, source);
     }
-    return store_value(target, soft_value(source));
+    cell *value = soft_value(source);
+    if (value->kind == VALUE && (value->flags & (V_OWNED | V_STR)) == (V_OWNED | V_STR) &&
+        (source->kind == CONCAT || source->kind == BUILTIN) &&
+        (target->kind == VAR || target->kind == INDEX)) {
+        cell *destination = target->kind == VAR
+                                ? target
+                                : element_reference(array_operand(target->left), target->right,
+                                                    ELEMENT_REFERENCE);
+        if (destination != var_FS && destination != var_RS && destination->kind == VAR) {
+            take_text(destination, value);
+            return destination;
+        }
+        return assigncell(destination, value);
+    }
+    return store_value(target, value);
 }
 
 cell *post_increment(cell *node) {
@@ -141,8 +166,7 @@ cell *post_increment(cell *node) {
     if (target->kind == INDEX && pure_expression(target->right)) {
         cell *element = element_reference(array_operand(target->left), target->right,
                                           ELEMENT_REFERENCE);
-        cell *old = (element->flags & V_REAL) ? make_real(element->value.rval)
-                                              : make_int(value_int(element));
+        cell *old = make_int(value_int(element));
         assigncell(element, arithmetic(kind, element, true_cell));
         return old;
     }

@@ -1,0 +1,105 @@
+// Expressions: comparisons, arithmetic with its integer fast path and the
+// fall-back to reals, assignment order, post-increment, concatenation order,
+// matching, the logical operators and their diagnostics.
+#include "tewl/interp/tests/tewl_case.h"
+
+namespace {
+
+using tewl_test::Case;
+
+TEST(TewlExpressions, Comparisons) {
+    const Case cases[] = {
+        {"field against number and string", "{ print ($1 == 10), ($1 == \"10\"), ($1 > 9) }",
+         "1 0 1\n", "10.0\n"},
+        {"string constants compare as strings", "BEGIN { print (\"10\" < \"9\"), (10 < 9) }", "1 0\n"},
+        {"unset against number and string", "BEGIN { print (x == 0), (x == \"\"), (x < 1) }", "1 1 1\n"},
+        {"high bytes sort before ASCII", "BEGIN { print (\"\\351\" < \"a\"), (\"a\" < \"ab\"), (\"a\" > \"a\\351\") }",
+         "1 1 1\n"},
+        {"field with string constant", "{ print ($1 < \"abc\") }", "1\n", "10\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlExpressions, Arithmetic) {
+    const Case cases[] = {
+        {"integer results", "BEGIN { print 1000*1000, 7%3, -7%3, 7/2, 6/3, 2^10 }",
+         "1000000 1 -1 3.5 2 1024\n"},
+        {"overflow falls back to reals", "BEGIN { x = 2147483647 + 1; print (x > 2147483647), x; print (-2147483648 * -1 > 0) }",
+         "1 2.14748e+09\n1\n"},
+        {"real modulus", "BEGIN { print 7.5 % 2, -7.5 % 2 }", "1.5 -1.5\n"},
+        {"strings as numbers", "BEGIN { print \"1.5 \" + 0, \"1.5\" + 0, \"3x\" + 1, \" 12\" + 0 }", "1 1.5 4 12\n"},
+        {"division by zero", "BEGIN { x = 0; print 1 / x }", "", "", {},
+         "tewl: line 0 (BEGIN): division (/ or %) by zero\n", 1},
+        {"integer modulus by zero", "BEGIN { x = 0\nprint 1 % x }", "", "", {},
+         "tewl: line 1 (BEGIN): division (/ or %) by zero\n", 1},
+        {"exclusive or truncates", "BEGIN { print 1 ^^ 3, 5 ^^ 1.9 }", "2 4\n"},
+        {"power is right associative", "BEGIN { print 2^3^2, -2^2 }", "512 -4\n"},
+        {"unary minus and plus", "BEGIN { x = \"3\"; print -x, +x, - -x }", "-3 3 3\n"},
+        {"OFMT applies to reals only", "BEGIN { OFMT = \"%.2f\"; print 3.14159, 3, 1e6 }", "3.14 3 1000000.00\n"},
+        {"big numbers print through OFMT", "BEGIN { print 1e6, 1000000, 10/4, 0.1 + 0.2 }", "1e+06 1000000 2.5 0.3\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlExpressions, LogicalAndConditional) {
+    const Case cases[] = {
+        {"logical operators use the integer value", "BEGIN { print (\"abc\" && 1), !\"abc\", (\"0.5\" || 0) }", "0 1 0\n"},
+        {"conditions use the truth of strings", "BEGIN { if (\"abc\") print \"yes\"; if (\"0.5\") print \"half\" }",
+         "yes\nhalf\n"},
+        {"short circuit", "function f() { n++; return 1 } BEGIN { x = 0 && f(); y = 1 || f(); print n + 0 }", "0\n"},
+        {"conditional expression", "BEGIN { x = 5; print (x > 3 ? \"big\" : \"small\"), (x < 3 ? 1 : 2) }", "big 2\n"},
+        {"in does not create", "BEGIN { print (\"x\" in a); print length(a) ; a[\"x\"]; print (\"x\" in a) }",
+         "0\n0\n1\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlExpressions, AssignmentAndIncrement) {
+    const Case cases[] = {
+        {"source before subscript", "BEGIN { i = 1; a[i] = i++; for (k in a) print k, a[k] }", "2 1\n"},
+        {"post-increment of a real variable", "BEGIN { x = 2.5; print x++, x }", "2.5 3.5\n"},
+        {"post-increment of an element truncates", "BEGIN { a[1] = 2.5; print a[1]++, a[1] }", "2 3.5\n"},
+        {"post-increment of a string", "BEGIN { s = \"2.5\"; print s++, s }", "2 3.5\n"},
+        {"compound assignments", "BEGIN { x = 10; x += 5; x -= 3; x *= 2; x /= 4; x %= 4; x ^= 3; print x; y = 6; y ^^= 3; print y }",
+         "8\n5\n"},
+        {"compound subscript evaluated twice", "BEGIN { i = 0; a[i++] += 2; print i }", "2\n"},
+        {"pre-increment", "BEGIN { x = 1; print ++x, --x, x }", "2 1 1\n"},
+        {"assignment is an lvalue chain", "BEGIN { a = b = c = 4; print a b c }", "444\n"},
+        {"growing a string keeps earlier text", "BEGIN { for (i = 0; i < 1000; i++) s = s \"ab\"; print length(s), substr(s, 1995) }",
+         "2000 ababab\n"},
+        {"self append with side effects", "BEGIN { s = \"a\"; s = s (s = \"b\"); print s }", "bb\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlExpressions, ConcatenationAndMatching) {
+    const Case cases[] = {
+        {"right operand first", "function f() { printf \"f\"; return \"F\" } function g() { printf \"g\"; return \"G\" } BEGIN { print g() f() }",
+         "fgGF\n"},
+        {"arithmetic left first", "function f() { printf \"f\"; return 1 } function g() { printf \"g\"; return 2 } BEGIN { print f() + g() }",
+         "fg3\n"},
+        {"numbers in a chain", "BEGIN { x = 1; y = 2.5; print x y 1e6 \"\" 3 }", "12.51e+063\n"},
+        {"concatenation is a string", "BEGIN { x = 5 \"\"; print (x < 10) }", "0\n"},
+        {"match operators", "BEGIN { print (\"abc\" ~ /b/), (\"abc\" !~ /b/), (\"abc\" ~ \"^a\"), (\"a.c\" ~ \"a\\\\.c\") }",
+         "1 0 1 1\n"},
+        {"regular expression as a pattern", "/b+/ { n++ } END { print n }", "2\n", "abb\nc\nb\n"},
+        {"dynamic expression error", "BEGIN { r = \"(\"; print (\"x\" ~ r) }", "", "", {},
+         "tewl: line 0 (BEGIN): syntax error \"( ) inbalance\" in /(/\n\n", 1},
+        {"number matched against number", "BEGIN { print (12 ~ 1), (12 ~ 3) }", "1 0\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlExpressions, Diagnostics) {
+    const Case cases[] = {
+        {"array as scalar", "BEGIN { a[1] = 1; print a + 1 }", "", "", {},
+         "tewl: line 0 (BEGIN): array \"a\" cannot be used as a scalar\n", 1},
+        {"scalar as array", "BEGIN { x = 1; x[1] = 2 }", "", "", {},
+         "tewl: line 0 (BEGIN): scalar \"x\" cannot be used as array\n", 1},
+        {"run-time error shows NR", "{ print 1 % 0 }", "", "a\nb\n", {},
+         "tewl: line 0 (NR=1): division (/ or %) by zero\n", 1},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+// Statements, patterns and user functions: the pattern-action runner,
+// ranges, loops, for-in, delete, next, exit, calls with their bindings and
+// the nesting limit.
+#include "tewl/interp/tests/tewl_case.h"
+
+namespace {
+
+using tewl_test::Case;
+
+TEST(TewlStatements, Patterns) {
+    const Case cases[] = {
+        {"string pattern uses the integer value", "\"0.5\" { print \"no\" } { if (\"0.5\") print \"yes\" }", "yes\n",
+         "x\n"},
+        {"range on one record", "/a/,/b/ { print NR \": \" $0 }", "1: ab\n3: a\n4: x\n5: b\n",
+         "ab\nx\na\nx\nb\nx\n"},
+        {"pattern without action prints", "NR == 2", "two\n", "one\ntwo\nthree\n"},
+        {"BEGIN and END only once", "BEGIN { print \"b\" } END { print \"e\", NR } { n++ }", "b\ne 2\n", "1\n2\n"},
+        {"break outside a loop ends the record's items", "{ print \"first\"; break } { print \"second\" }",
+         "first\nfirst\n", "1\n2\n"},
+        {"record is empty in END, fields kept", "END { print length($0), NF, $2 }", "0 2 b\n", "a b\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlStatements, Loops) {
+    const Case cases[] = {
+        {"while, do, for", "BEGIN { while (i < 3) i++; do j++; while (j < 0); for (k = 0; k < 4; k++) ; print i, j, k }",
+         "3 1 4\n"},
+        {"break and continue", "BEGIN { for (i = 0; i < 10; i++) { if (i == 2) continue; if (i == 5) break; s = s i }; print s }",
+         "0134\n"},
+        {"for-in visits the newest element first", "BEGIN { a[1]; a[2]; a[3]; for (k in a) printf \"%s \", k; print \"\" }",
+         "3 2 1 \n"},
+        {"for-in may delete any element", "BEGIN { for (i = 0; i < 5; i++) a[i]; for (k in a) { delete a[k]; delete a[k - 1] } ; n = 0; for (k in a) n++; print n }",
+         "0\n"},
+        {"for-in over a non-array", "BEGIN { x = 1; for (k in x) print k; print \"done\" }", "done\n"},
+        {"SYMTAB lists assigned variables", "BEGIN { SYMTAB[\"zz\"] = 5; print zz; b[1] = 2; for (k in SYMTAB) if (k == \"zz\" || k ~ /^b\\[/) print \"sym\", k }",
+         "5\nsym b[1\nsym zz\n"},
+        {"SYMTAB takes one index", "BEGIN { SYMTAB[1, 2] = 3 }", "", "", {},
+         "tewl: line 0 (BEGIN): SYMTAB must have exactly one index\n", 1},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlStatements, Delete) {
+    const Case cases[] = {
+        {"delete a missing element", "BEGIN { a[1] = 1; delete a[\"x\"]; n = 0; for (k in a) n++; print n }", "1\n"},
+        {"delete a whole array", "BEGIN { a[1]; a[2]; delete a; n = 0; for (k in a) n++; print n; a[3] = 1; print a[3] }",
+         "0\n1\n"},
+        {"delete on a never-assigned variable", "BEGIN { delete x; print \"ok\" }", "ok\n"},
+        {"delete on a scalar", "BEGIN { x = 1; delete x }", "", "", {},
+         "tewl: line 0 (BEGIN): may delete only array element or array\n", 1},
+        {"loop deleting each element", "BEGIN { a[1]; a[2]; for (k in a) delete a[k]; n = 0; for (k in a) n++; print n }",
+         "0\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlStatements, NextAndExit) {
+    const Case cases[] = {
+        {"next skips the rest", "NR == 2 { next } { print }", "a\nc\n", "a\nb\nc\n"},
+        {"next inside a function", "function skip() { next } NR == 2 { skip() } { print NR, depth++ }", "1 0\n3 1\n",
+         "a\nb\nc\n"},
+        {"next inside a pending concatenation", "function f() { if (NR == 1) next; return \"x\" } { print NR f() }",
+         "2x\n", "a\nb\n"},
+        {"next in BEGIN", "BEGIN { next }", "", "", {}, "tewl: line 0 (BEGIN): inappropriate use of \"next\"\n", 1},
+        {"exit runs END", "{ exit 3 } END { print \"end\" }", "end\n", "a\n", {}, "", 3},
+        {"exit in END ends at once", "END { print \"e\"; exit 4; print \"not\" }", "e\n", "", {}, "", 4},
+        {"exit in BEGIN runs END", "BEGIN { exit 2 } END { print \"end\" }", "end\n", "", {}, "", 2},
+        {"exit status keeps its low 8 bits", "BEGIN { exit 300 }", "", "", {}, "", 44},
+        {"exit inside a function", "function f() { exit 5 } BEGIN { f() } END { print \"end\" }", "end\n", "", {}, "", 5},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlStatements, Functions) {
+    const Case cases[] = {
+        {"falling off the end returns 0", "function f() { } BEGIN { print f() }", "0\n"},
+        {"scalars by value, arrays by reference",
+         "function f(s, a) { s = 5; a[\"k\"] = 1 } BEGIN { t = 1; f(t, arr); print t, arr[\"k\"] }", "1 1\n"},
+        {"unused variable becomes an array", "function f(p) { p[1] = 7 } BEGIN { f(q); print q[1] }", "7\n"},
+        {"scalar assignment leaves the caller alone", "function f(p) { p = 7 } BEGIN { f(q); print q \"|\" }", "|\n"},
+        {"extra arguments are not evaluated", "function f(a) { return a } function g() { print \"called\" } BEGIN { print f(1, g()) }",
+         "1\n"},
+        {"arguments see the caller's parameters", "function f(a, b, d) { if (d) return a \"-\" b; return f(b, a, 1) } BEGIN { print f(\"x\", \"y\") }",
+         "y-x\n"},
+        {"recursion", "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } BEGIN { print fib(20) }", "6765\n"},
+        {"local array starts empty", "function f(x, loc) { loc[x] = 1; n = 0; for (k in loc) n++; return n } BEGIN { print f(1), f(2) }",
+         "1 1\n"},
+        {"return outside a function", "BEGIN { return 1 }", "", "", {},
+         "tewl: line 0 (BEGIN): return outside of a function\n", 1},
+        {"call of a variable", "BEGIN { x = 1; x() }", "", "", {},
+         "tewl: line 0 (BEGIN): variable \"x\" cannot be used as a function\n", 1},
+        {"29999 nested calls", "function f(n) { return n ? 1 + f(n - 1) : 0 } BEGIN { print f(29999) }", "29999\n"},
+        {"nesting limit", "function deep(n) { return deep(n + 1) } BEGIN { deep(0) }", "", "", {},
+         "tewl: line 0 (BEGIN): function \"deep\" nesting level > 30000\n", 1},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+} // namespace
