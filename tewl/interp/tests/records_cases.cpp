@@ -1,0 +1,102 @@
+// Records and fields: the three record readers, the three field splitters,
+// field references and assignment with the rebuild of $0, and the limits of
+// both profiles.
+#include "tewl/interp/tests/tewl_case.h"
+
+namespace {
+
+using tewl_test::Case;
+
+TEST(TewlRecords, Readers) {
+    const Case cases[] = {
+        {"paragraph mode", "BEGIN { RS = \"\" } { print NR \": \" $0 \"|\" NF }", "1: a\nb|2\n2: c|1\n",
+         "\n\na\nb\n\n\nc\n"},
+        {"paragraph mode with one-character FS", "BEGIN { RS = \"\"; FS = \":\" } { print NF }", "1\n", "a\nb\n"},
+        {"single-character separator keeps newlines", "BEGIN { RS = \";\" } { print NR \": [\" $0 \"]\" }",
+         "1: [a]\n2: [b\n]\n", "a;b\n"},
+        {"separator at the end gives no empty record", "BEGIN { RS = \";\" } END { print NR }", "2\n", "a;b;"},
+        {"only the first character of RS", "BEGIN { RS = \";x\" } { print }", "a\nxb\n", "a;xb"},
+        {"last line without newline", "{ print NR \":\" $0 }", "1:a\n2:b\n", "a\nb"},
+        {"blank line is a record", "END { print NR }", "3\n", "a\n\nb\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlRecords, Splitters) {
+    const Case cases[] = {
+        {"single character keeps empty fields", "{ print NF; for (i = 1; i <= NF; i++) printf \"[%s]\", $i; print \"\" }",
+         "5\n[][a][][b][]\n", ",a,,b,\n", {}, "", 0, {}, {}, {"-F,"}},
+        {"blanks", "{ print NF, $1, $2 }", "2 a b\n0  \n", "  a  b  \n   \n"},
+        {"tab is a plain character for one-character FS", "BEGIN { FS = \"\\t\" } { print NF, $2 }", "3 \n",
+         "a\t\tb\n"},
+        {"pipe and dot are literal", "BEGIN { FS = \"|\" } { print $2 } ", "b.c\n", "a|b.c\n"},
+        {"empty FS makes one field", "BEGIN { FS = \"\" } { print NF, $1 }", "1 a b\n", "a b\n"},
+        {"regular-expression FS", "BEGIN { FS = \"[,;]+\" } { print NF; for (i = 1; i <= NF; i++) printf \"[%s]\", $i; print \"\" }",
+         "4\n[][a][b][]\n", ",a;;b,\n"},
+        // Fields are split at their first reference, with the FS of that moment.
+        {"FS changed before the first field reference", "{ FS = \",\"; print $1 }", "a\nc\n", "a,b c\nc,d\n"},
+        {"bad FS expression", "BEGIN { FS = \"(a\" }", "", "", {},
+         "tewl: line 0 (BEGIN): syntax error \"( ) inbalance\" in /(a/\n\n", 1},
+        {"-F with an empty value", "{ print NF }", "1\n", "a b\n", {}, "", 0, {}, {}, {"-F"}},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlRecords, FieldReferenceAndAssignment) {
+    const Case cases[] = {
+        {"missing field is an empty string", "{ print ($5 == 0), ($5 == \"\"), \"[\" $(-1) \"]\" }", "0 1 []\n",
+         "a b c\n"},
+        {"assigning past the end", "{ $5 = \"x\"; print; print NF }", "a b c  x\n5\n", "a b c\n"},
+        {"assigning a real stores its %.6g text", "{ $2 = 3.14159265; print }", "a 3.14159 c\n", "a b c\n"},
+        {"assigning NF changes only NF", "{ NF = 2; print; print $3; print NF }", "a b c\nc\n2\n", "a b c\n"},
+        {"rebuild with OFS", "BEGIN { OFS = \"-\" } { $1 = $1; print }", "a-b-c\n", "a  b   c\n"},
+        {"longer field text reallocates", "{ $2 = \"longer text\"; print; print $3 }", "a longer text c\nc\n",
+         "a b c\n"},
+        {"assigning $0 splits again", "{ $0 = \"x y\"; print NF, $2 }", "2 y\n", "a b c\n"},
+        {"field from a field", "{ $3 = $1; $1 = $2; print }", "b b a\n", "a b c\n"},
+        {"increment a field", "{ i = 2; $i++; print }", "a 6 c\n", "a 5 c\n"},
+        {"NF always current when named", "{ $0 = \"p q r s\"; print NF }", "4\n", "a\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+std::string repeated(char c, std::size_t count) { return std::string(count, c); }
+
+TEST(TewlRecords, LimitsOfBothProfiles) {
+    std::string long_line = repeated('x', 25000) + "\n";
+    std::string fields_4000, fields_4001;
+    for (int i = 0; i < 4000; ++i)
+        fields_4000 += "a ";
+    fields_4001 = fields_4000 + "b";
+    const Case cases[] = {
+        {"long line is cut (standard)", "{ print length($0) }", "19999\n5001\n", long_line, {}, "", 0, {}, {}, {},
+         "tewl"},
+        {"long line is cut (small)", "{ print length($0) }", [] {
+             std::string out;
+             for (int i = 0; i < 12; ++i)
+                 out += "2047\n";
+             return out + "436\n";
+         }(),
+         long_line, {}, "", 0, {}, {}, {}, "tewl-small"},
+        {"4000 fields", "{ print NF }", "4000\n", fields_4000 + "\n", {}, "", 0, {}, {}, {}, "tewl"},
+        {"4001 fields", "{ print NF }", "", fields_4001 + "\n", {}, "tewl: line 0 (NR=1): Too many fields (LIMIT: 4000)\n",
+         1, {}, {}, {}, "tewl"},
+        {"1024 fields (small)", "{ print NF }", "1024\n", repeated(',', 1023) + "\n", {}, "", 0, {}, {}, {"-F,"},
+         "tewl-small"},
+        {"1025 fields (small)", "{ print NF }", "", repeated(',', 1024) + "\n", {},
+         "tewl: line 0 (NR=1): Too many fields (LIMIT: 1024)\n", 1, {}, {}, {"-F,"}, "tewl-small"},
+        {"assign field 4001", "BEGIN { $4001 = 1 }", "", "", {}, "tewl: line 0 (BEGIN): Too many fields (LIMIT: 4000)\n",
+         1, {}, {}, {}, "tewl"},
+        {"assign field 1025 (small)", "BEGIN { $1025 = 1 }", "", "", {},
+         "tewl: line 0 (BEGIN): Too many fields (LIMIT: 1024)\n", 1, {}, {}, {}, "tewl-small"},
+        {"rebuilt record too long", "{ $2 = $1 $1 }", "", repeated('y', 15000) + "\n", {},
+         "tewl: line 0 (NR=1): Record too long (LIMIT: 20000 bytes)\n", 1, {}, {}, {}, "tewl"},
+        {"rebuilt record too long (small)", "{ $2 = $1 $1 }", "", repeated('y', 1500) + "\n", {},
+         "tewl: line 0 (NR=1): Record too long (LIMIT: 2048 bytes)\n", 1, {}, {}, {}, "tewl-small"},
+        {"expression matching empty", "{ print NF }", "", "abc\n", {},
+         "tewl: line 0 (NR=1): Too many fields (LIMIT: 4000)\n", 1, {}, {}, {"-Fx*"}, "tewl"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+} // namespace

@@ -1,0 +1,97 @@
+// Output and input streams: print with OFS/ORS/OFMT, the printf engine,
+// redirections to files and commands, the stream table, getline in all its
+// forms and close.
+#include "tewl/interp/tests/tewl_case.h"
+
+namespace {
+
+using tewl_test::Case;
+
+TEST(TewlStreams, Print) {
+    const Case cases[] = {
+        {"OFS and ORS", "BEGIN { OFS = \"-\"; ORS = \"|\" } { print $1, $2 }", "a-b|c-d|", "a b\nc d\n"},
+        {"numbers as OFS and ORS", "BEGIN { OFS = 0; ORS = 1 } { print $1, $2 }", "a0b1", "a b\n"},
+        {"print without arguments prints the record", "{ print }", "x  y\n", "x  y\n"},
+        {"numeric strings printed as they are", "{ print $1, $1 + 0 }", "0.10 0.1\n", "0.10\n"},
+        {"print with parentheses and redirection", "BEGIN { print (1, 2) > \"out\"; close(\"out\"); getline l < \"out\"; print l }",
+         "1 2\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlStreams, Printf) {
+    const Case cases[] = {
+        {"conversions", "BEGIN { printf(\"%d %s\\n\", \"12abc\", 3); printf(\"%5.1f|%-4d|\\n\", 3.14159, 7) }",
+         "12 3\n  3.1|7   |\n"},
+        {"characters", "BEGIN { printf(\"%c%c%c\\n\", 65, \"BCD\", \"\") }", std::string("AB") + '\0' + "\n"},
+        {"star width", "BEGIN { printf(\"%*d|%-*d|\\n\", 4, 7, 3, 1) }", "   7|1  |\n"},
+        {"negative star width", "BEGIN { printf(\"%*d|\\n\", -3, 7) }", "7  |\n"},
+        {"percent and length letters", "BEGIN { printf(\"100%% %ld %5%|\\n\", 3) }", "100% 3 %|\n"},
+        {"unsigned and hexadecimal of 32-bit values", "BEGIN { printf(\"%u %x %o %X\\n\", -1, 255, 8, 255) }",
+         "4294967295 ff 10 FF\n"},
+        {"capital letters", "BEGIN { printf(\"%D %U %O %F\\n\", 5, 6, 8, 1.5) }", "5 6 10 1.500000\n"},
+        {"exponent and general", "BEGIN { printf(\"%e %g %G %E\\n\", 12345.678, 0.0001, 1e20, 2) }",
+         "1.234568e+04 0.0001 1E+20 2.000000E+00\n"},
+        {"missing argument", "BEGIN { printf(\"%d %d\\n\", 1) }", "", "", {},
+         "tewl: line 0 (BEGIN): insufficient arguments to printf or sprintf\n", 1},
+        {"leftover arguments are not evaluated", "function f() { print \"no\" } BEGIN { printf(\"x\\n\", f()) }", "x\n"},
+        {"trailing percent is written as it stands", "BEGIN { printf(\"50%\"); printf(\"|%5\"); print \"\" }", "50%|%5\n"},
+        {"over-long specification is written as it stands",
+         "BEGIN { printf(\"%000000000000000000000000000000000000000000001d|\\n\", 5) }",
+         "%000000000000000000000000000000000000000000001d|\n"},
+        {"numeric format", "BEGIN { printf 12; printf \"\\n\" }", "12\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlStreams, Redirections) {
+    const Case cases[] = {
+        {"> and >> name one stream", "BEGIN { print \"a\" > \"f\"; print \"b\" >> \"f\" }", "", "", {}, "", 0, {},
+         {{"f", "a\nb\n"}}},
+        {"> after close truncates again", "BEGIN { print \"a\" > \"f\"; close(\"f\"); print \"b\" > \"f\" }", "", "", {},
+         "", 0, {}, {{"f", "b\n"}}},
+        {">> appends to an existing file", "BEGIN { print \"b\" >> \"f\" }", "", "", {}, "", 0, {{"f", "a\n"}},
+         {{"f", "a\nb\n"}}},
+        {"output pipe runs at close", "BEGIN { print \"b\" | \"sort\"; print \"a\" | \"sort\"; close(\"sort\"); print \"after\" }",
+         "a\nb\nafter\n"},
+        {"output pipe runs at the end", "BEGIN { print \"2\" | \"cat\" }", "2\n"},
+        {"- is standard output", "BEGIN { print \"x\" > \"-\"; close(\"-\"); print \"y\" }", "x\ny\n"},
+        {"17th stream", "BEGIN { for (i = 1; i <= 17; i++) print i > (\"f\" i) }", "", "", {},
+         "tewl: line 0 (BEGIN): too many open output streams for \"f17\"\n", 1},
+        {"16 streams, closing as we go", "BEGIN { for (i = 1; i <= 40; i++) { print i > \"g\"; close(\"g\") } }", "", "",
+         {}, "", 0, {}, {{"g", "40\n"}}},
+        {"system flushes first", "BEGIN { printf \"a\"; system(\"echo b\"); print \"c\" }", "ab\nc\n"},
+        {"system returns the exit code", "BEGIN { print system(\"exit 3\") }", "3\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlStreams, Getline) {
+    const std::vector<harness::FileSpec> file = {{"data", "1\n2\n3\n"}};
+    const Case cases[] = {
+        {"getline var < file", "BEGIN { while ((getline line < \"data\") > 0) s += line; print s, NR, line \"|\" }",
+         "6 0 |\n", "", {}, "", 0, file},
+        {"getline < file sets $0 and NF", "BEGIN { getline < \"data\"; print $0, NF, NR }", "1 1 0\n", "", {}, "", 0, file},
+        {"missing file", "BEGIN { line = \"kept\"; print (getline line < \"missing\"), line }", "-1 kept\n"},
+        {"plain getline reads the next record", "NR == 1 { getline; print \"got\", $0, NR }", "got b 2\n", "a\nb\nc\n"},
+        {"getline var from the main input", "{ getline x; print $0 \"/\" x, NR, FNR }", "a/b 2 2\nc/ 3 3\n",
+         "a\nb\nc\n"},
+        {"getline in BEGIN opens the first file", "BEGIN { getline; print \"first:\", $0, NR, FILENAME }",
+         "first: 1 1 data\n", "", {"data"}, "", 0, file},
+        {"command | getline", "BEGIN { \"echo hi; echo there\" | getline a; \"echo hi; echo there\" | getline b; print a, b }",
+         "hi there\n"},
+        {"command runs again after close", "BEGIN { \"echo x\" | getline a; close(\"echo x\"); \"echo x\" | getline b; print a b }",
+         "xx\n"},
+        {"command | getline sets $0", "BEGIN { \"echo p q\" | getline; print NF, $2 }", "2 q\n"},
+        {"getline into a field", "BEGIN { \"echo v\" | getline $3; print NF, $0 }", "3   v\n"},
+        {"getline into an element", "BEGIN { getline a[\"k\"] < \"data\"; print a[\"k\"] }", "1\n", "", {}, "", 0, file},
+        {"unredirected getline in END", "END { getline }", "", "", {},
+         "tewl: line 0 (END): unredirected getline in END action\n", 1},
+        {"getline from - reads standard input", "BEGIN { getline x < \"-\"; print x }", "in\n", "in\n"},
+        {"close of a name never opened", "BEGIN { close(\"x\") }", "", "", {},
+         "tewl: line 0 (BEGIN): close: no open file name \"x\"\n", 1},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+} // namespace
