@@ -134,6 +134,16 @@ int scan_number(int first) {
                 scanned.push_back(static_cast<char>(sign));
             else
                 unread_program_char(sign);
+        } else if (c == 'e' || c == 'E') {
+            // A second exponent letter ends the number; followed by a sign it
+            // still belongs to the number text, and the sign is given back.
+            int sign = read_program_char();
+            unread_program_char(sign);
+            if (sign == '+' || sign == '-')
+                scanned.push_back('e');
+            else
+                unread_program_char(c);
+            break;
         } else {
             unread_program_char(c);
             break;

@@ -23,6 +23,10 @@ std::FILE *script_stream;
 const unsigned char *program_text;
 std::size_t program_cursor;
 
+// Characters given back, read again before the source (newest last).
+int pushed_back[4];
+unsigned pushed_count;
+
 // Closes the stream that reached its end; standard input only has its
 // end-of-file and error marks cleared.
 void close_script() {
@@ -82,7 +86,7 @@ void set_program_text(const char *text) {
 }
 
 int read_program_char() {
-    int c = next_source_byte();
+    int c = pushed_count ? pushed_back[--pushed_count] : next_source_byte();
     if (c == '\n')
         ++line_number;
     if (c != -1) {
@@ -99,10 +103,8 @@ void unread_program_char(int c) {
         --line_number;
     context_position = (context_position + CONTEXT_RING_SIZE - 1) % CONTEXT_RING_SIZE;
     context_ring[context_position] = '\0';
-    if (script_stream)
-        std::ungetc(c, script_stream);
-    else if (program_text && program_cursor > 0)
-        --program_cursor;
+    if (pushed_count < sizeof pushed_back / sizeof pushed_back[0])
+        pushed_back[pushed_count++] = c;
 }
 
 void reset_program_source() {
@@ -112,6 +114,7 @@ void reset_program_source() {
     next_script = 0;
     program_text = nullptr;
     program_cursor = 0;
+    pushed_count = 0;
     source_name = "";
     line_number = 0;
     for (unsigned char &slot : context_ring)

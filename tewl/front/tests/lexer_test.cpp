@@ -125,6 +125,8 @@ const token_case token_cases[] = {
     {".", "INVALID_DOT"},
     {". x", "INVALID_DOT NAME"},
     {"1.2.3", "CONSTANT CONCAT CONSTANT"},
+    {"1e5e+3", "CONSTANT + CONSTANT"},
+    {"1e5ex", "CONSTANT CONCAT NAME"},
     {"\032x", "NAME"},
 };
 
@@ -163,6 +165,8 @@ const constant_case constant_cases[] = {
     {"1e-2", "0.01r"},
     {".5", "0.5r"},
     {"1.", "1r"},
+    {"1e5e+3", "100000r"},
+    {"1e", "1r"},
     {"007", "7"},
     {"\"\\x41\"", "\"A\""},
     {"\"\\x4a\"", "\"J\""},
