@@ -189,10 +189,26 @@ void find_prefix(re_engine &engine) {
     }
 }
 
+// Whether the program is: mark 0, the prefix's characters, mark 1, match.
+bool is_pure_literal(const re_engine &engine) {
+    const std::vector<re_inst> &program = engine.program;
+    int32_t pc = engine.start;
+    if (program[pc].op != OP_MARK || program[pc].slot_or_set != 0) return false;
+    pc = program[pc].x;
+    for (size_t i = 0; i < engine.prefix.size(); ++i) {
+        if (program[pc].op != OP_CHAR) return false;
+        pc = program[pc].x;
+    }
+    if (program[pc].op != OP_MARK || program[pc].slot_or_set != 1) return false;
+    return program[program[pc].x].op == OP_MATCH;
+}
+
 void analyse(re_engine &engine, const re_analysis &analysis) {
     if (engine.anchored) return;
     engine.first_known = collect_first_bytes(engine) && engine.first_bytes.count() < 256;
+    for (unsigned c = 0; c < 256; ++c) engine.first_byte_table[c] = engine.first_bytes[c];
     find_prefix(engine);
+    engine.literal = !engine.prefix.empty() && is_pure_literal(engine);
     if (engine.prefix.empty() && analysis.required) {
         const re_node *node = analysis.required;
         if (node->kind == R_CHAR)
@@ -211,7 +227,7 @@ const char *re_engine::next_candidate(const char *from, const char *end) const {
     if (prefix.size() == 1) return static_cast<const char *>(memchr(from, prefix[0], left));
     if (!first_known) return from;
     for (const char *p = from; p < end; ++p)
-        if (first_bytes[static_cast<unsigned char>(*p)]) return p;
+        if (first_byte_table[static_cast<unsigned char>(*p)]) return p;
     return nullptr;
 }
 

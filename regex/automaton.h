@@ -58,9 +58,11 @@ struct re_engine {
     // Skipping: the bytes a match can begin with (all when unknown), the
     // literal every match begins with, the literal every match contains.
     std::bitset<256> first_bytes;
+    uint8_t first_byte_table[256] = {};  // the same, quicker to test
     bool first_known = false;
     std::string prefix;
     std::string required;
+    bool literal = false;  // the whole pattern is the text `prefix`, no groups
 
     std::unique_ptr<re_dfa, re_dfa_deleter> dfa;
 

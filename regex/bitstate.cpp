@@ -17,11 +17,15 @@ struct bitstate_run {
     re_engine &engine;
     const re_subject &subject;
     int slots;
-    size_t width;  // positions per instruction: length + 1
+    size_t row;  // bits per position: the program size
     std::vector<const char *> captures;
+    const char *furthest;  // the last position any pair was tried at
 
+    // The pairs are stored position by position, so that clearing after the
+    // run costs only as much as the positions it reached.
     bool try_visit(int32_t pc, const char *p) {
-        size_t bit = static_cast<size_t>(pc) * width + static_cast<size_t>(p - subject.begin);
+        if (p > furthest) furthest = p;
+        size_t bit = static_cast<size_t>(p - subject.begin) * row + static_cast<size_t>(pc);
         uint64_t &word = engine.visited[bit >> 6];
         uint64_t mask = uint64_t{1} << (bit & 63);
         if (word & mask) return false;
@@ -89,9 +93,11 @@ bool re_bitstate_fits(const re_engine *engine, const re_subject &subject) {
 
 int re_bitstate_execute(re_engine *engine, const re_subject &subject, int count, re_position *positions) {
     int slots = std::max(2, std::min(engine->slots, 2 * count));
-    size_t width = static_cast<size_t>(subject.end - subject.begin) + 1;
-    engine->visited.assign((engine->program.size() * width + 63) / 64, 0);
-    bitstate_run run{*engine, subject, slots, width, std::vector<const char *>(static_cast<size_t>(slots))};
+    size_t row = engine->program.size();
+    size_t words = (row * (static_cast<size_t>(subject.end - subject.begin) + 1) + 63) / 64;
+    if (engine->visited.size() < words) engine->visited.resize(words, 0);  // all clear between runs
+    bitstate_run run{*engine, subject, slots, row, std::vector<const char *>(static_cast<size_t>(slots)),
+                     subject.begin};
     const char *p = subject.begin;
     bool matched = false;
     for (;;) {
@@ -103,6 +109,8 @@ int re_bitstate_execute(re_engine *engine, const re_subject &subject, int count,
         if (engine->anchored || p == subject.end) break;
         ++p;
     }
+    size_t used = (row * (static_cast<size_t>(run.furthest - subject.begin) + 1) + 63) / 64;
+    std::fill(engine->visited.begin(), engine->visited.begin() + static_cast<ptrdiff_t>(used), 0);
     for (int i = 0; i < count; ++i) {
         int slot = 2 * i;
         bool took_part = matched && slot + 1 < slots && run.captures[slot] && run.captures[slot + 1];

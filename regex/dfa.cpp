@@ -194,21 +194,27 @@ int32_t re_dfa::step(int32_t from, unsigned char byte_class) {
 
 int re_dfa::run(const re_subject &subject) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(subject.begin);
-    const unsigned char *end = reinterpret_cast<const unsigned char *>(subject.end);
+    const unsigned char *const end = reinterpret_cast<const unsigned char *>(subject.end);
     int32_t s = initial_state(!(subject.options & RE_NOTBOL));
     int32_t search_state = engine.anchored ? dead : initial_state(false);
-    bool skipping = !engine.anchored && (engine.first_known || !engine.prefix.empty());
+    const bool skipping = !engine.anchored && (engine.first_known || !engine.prefix.empty());
+    const size_t width = static_cast<size_t>(classes);
     while (s >= 0 && p < end) {
         if (skipping && s == search_state) {
             // Only the search thread is alive: jump to where a match may begin.
             const char *next = engine.next_candidate(reinterpret_cast<const char *>(p), subject.end);
-            if (!next) {
-                p = end;
-                break;
-            }
+            if (!next) break;
             p = reinterpret_cast<const unsigned char *>(next);
         }
-        int32_t t = table[static_cast<size_t>(s) * classes + class_of[*p]];
+        // Follow known transitions until one is missing or the state is
+        // the search state again.
+        const int32_t *row = table.data();
+        int32_t t;
+        while ((t = row[static_cast<size_t>(s) * width + class_of[*p]]) >= 0) {
+            s = t;
+            if (++p == end || (skipping && s == search_state)) break;
+        }
+        if (t >= 0) continue;
         if (t == unknown) {
             if (states.size() >= max_states || stored_threads >= max_stored_threads) {
                 // Start the table afresh, keeping the current state.

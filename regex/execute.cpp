@@ -18,6 +18,15 @@ int store(re_compiled *record, int result) {
     return result;
 }
 
+// A pattern that is plain text: one search for it answers both questions.
+int find_literal(const re_engine *engine, const re_subject &subject, int count, re_position *positions) {
+    for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
+    const char *found = engine->next_candidate(subject.begin, subject.end);
+    if (!found) return RE_NOMATCH;
+    if (count > 0) positions[0] = {found, found + engine->prefix.size()};
+    return RE_OK;
+}
+
 int find_positions(re_compiled *record, const re_subject &subject, int count, re_position *positions) {
     if (!record->engine || chosen == re_engine_choice::reference)
         return re_backtrack(record, subject, count, positions);
@@ -25,6 +34,7 @@ int find_positions(re_compiled *record, const re_subject &subject, int count, re
         return re_pike_execute(record->engine, subject, count, positions);
     if (chosen == re_engine_choice::short_subject)
         return re_bitstate_execute(record->engine, subject, count, positions);
+    if (record->engine->literal) return find_literal(record->engine, subject, count, positions);
     if (re_dfa_matches(record->engine, subject) != RE_OK) {
         for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
         return RE_NOMATCH;
@@ -66,6 +76,7 @@ int re_matches_n(re_compiled *record, const char *subject, size_t length, unsign
         re_position own[private_positions];
         return store(record, re_backtrack(record, span, private_positions, own));
     }
+    if (record->engine->literal) return store(record, find_literal(record->engine, span, 0, nullptr));
     return store(record, re_dfa_matches(record->engine, span));
 }
 

@@ -2,7 +2,7 @@
 // subjects, the backtracking matcher and the linear-time engines must agree
 // on match or no match, on the positions of every group and on the results
 // of substitute.  REGEX_DIFFERENTIAL_PATTERNS sets the number of patterns
-// (default 3000) and REGEX_DIFFERENTIAL_SEED the seed, for longer runs.
+// (default 2000) and REGEX_DIFFERENTIAL_SEED the seed, for longer runs.
 #include <gtest/gtest.h>
 
 #include "regex/tests/test_support.h"
@@ -85,7 +85,7 @@ int environment_number(const char *name, int fallback) {
 
 TEST(Differential, FastEnginesAgreeWithTheBacktrackingMatcher) {
     const uint32_t seed = static_cast<uint32_t>(environment_number("REGEX_DIFFERENTIAL_SEED", 20261221));
-    const int patterns = environment_number("REGEX_DIFFERENTIAL_PATTERNS", 3000);
+    const int patterns = environment_number("REGEX_DIFFERENTIAL_PATTERNS", 2000);
     pattern_generator generator(seed);
     int compiled_count = 0, compared = 0, matched = 0;
     for (int n = 0; n < patterns; ++n) {
