@@ -1,0 +1,106 @@
+// The built-in functions: argument counts, conversions, results at the
+// edges, substitution, split (with a regular-expression separator), asort,
+// rand/srand and the math-error line.
+#include "tewl/interp/tests/tewl_case.h"
+
+namespace {
+
+using tewl_test::Case;
+
+TEST(TewlBuiltins, Strings) {
+    const Case cases[] = {
+        {"length", "{ print length(), length($2), length(12345678901), length }", "7 3 11 7\n", "abc def\n"},
+        {"length in END", "END { print length($0), NF }", "0 2\n", "a b\n"},
+        {"index", "BEGIN { print index(\"abc\", \"\"), index(\"\", \"a\"), index(\"abcabc\", \"ca\"), index(12345, 3) }",
+         "1 0 3 3\n"},
+        {"substr edges", "BEGIN { print substr(\"hello\", 0) \"|\" substr(\"hello\", 2, 100) \"|\" substr(\"hello\", 6) \"|\" substr(\"hello\", 2, -1) \"|\" substr(\"hello\", 0, 2) \"|\" substr(\"hello\", 1.9, 2) }",
+         "hello|ello||ello|he|he\n"},
+        {"toupper and tolower", "BEGIN { print toupper(\"abc1\\351\"), tolower(\"AB\") } { print toupper() }",
+         "ABC1\351 ab\nXY\n", "xy\n"},
+        {"ord", "BEGIN { print ord(\"A\"), ord(\"\"), ord(\"\\351\") }", "65 0 -23\n"},
+        {"sprintf", "BEGIN { s = sprintf(\"%03d-%s\", 7, \"x\"); print s, length(s) }", "007-x 5\n"},
+        {"sprintf result is a string", "BEGIN { s = sprintf(\"%d\", 5); print (s < 10) }", "0\n"},
+        {"wrong number of arguments", "BEGIN { print substr(\"a\") }", "", "", {},
+         "tewl: line 0 (BEGIN): wrong number of arguments to function \"substr\"\n", 1},
+        {"sprintf without arguments", "BEGIN { x = sprintf() }", "", "", {},
+         "tewl: line 0 (BEGIN): wrong number of arguments to function \"sprintf\"\n", 1},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlBuiltins, Split) {
+    const Case cases[] = {
+        {"blanks", "BEGIN { n = split(\"a b  c\", arr); print n, arr[3] }", "3 c\n"},
+        {"character keeps empty fields", "BEGIN { n = split(\",a,\", arr, \",\"); print n, \"[\" arr[1] \"]\" arr[2] \"[\" arr[3] \"]\" }",
+         "3 []a[]\n"},
+        {"empty string clears the array", "BEGIN { arr[9] = 1; print split(\"\", arr); n = 0; for (k in arr) n++; print n }",
+         "0\n0\n"},
+        {"elements are plain strings", "BEGIN { split(\"9\", arr); print (arr[1] < 10) }", "0\n"},
+        {"FS keeps its value", "BEGIN { split(\"a:b\", arr, \":\"); print FS \"|\" } { print $2 }", " |\nb\n", "a b\n"},
+        {"regular-expression literal separates at its matches", "BEGIN { n = split(\"a1b22c\", q, /[0-9]+/); print n, q[1], q[2], q[3] }",
+         "3 a b c\n"},
+        {"regular-expression literal comma", "BEGIN { n = split(\"x,y,z\", q, /,/); print n, q[3] }", "3 z\n"},
+        {"string of two characters is an expression", "BEGIN { n = split(\"a--b-c\", q, \"-+\"); print n, q[2] }", "3 b\n"},
+        {"split into a parameter's array", "function f(arr) { return split(\"p q\", arr) } BEGIN { print f(w), w[2] }", "2 q\n"},
+        {"second argument not an array", "BEGIN { x = 1; split(\"a\", x) }", "", "", {},
+         "tewl: line 0 (BEGIN): second parameter to \"split\" must be an array\n", 1},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlBuiltins, Substitution) {
+    const Case cases[] = {
+        {"sub with the match", "BEGIN { x = \"foo\"; print sub(/o/, \"[&]\", x), x }", "1 f[o]o\n"},
+        {"escaped ampersand", "BEGIN { x = \"a\"; sub(/a/, \"\\\\&\", x); print x }", "&\n"},
+        {"group references", "BEGIN { s = \"ab\"; r = \"\\\\2\\\\1\"; gsub(/(a)(b)/, r, s); print s }", "ba\n"},
+        {"empty matches", "BEGIN { t = \"abc\"; gsub(/x*/, \"-\", t); u = \"abc\"; gsub(/b*/, \"-\", u); print t, u }",
+         "-a-b-c- -a--c-\n"},
+        {"no match still stores a string", "BEGIN { n = 5; print sub(/z/, \"y\", n), n, (n < 10) }", "0 5 0\n"},
+        {"gsub on a field rebuilds the record", "BEGIN { OFS = \"-\" } { gsub(/b/, \"B\", $2); print }", "a-BBB-c\n",
+         "a bbb c\n"},
+        {"gsub on the record", "{ print gsub(/o/, \"0\"), $0, $2 }", "3 f00 b0b b0b\n", "foo bob\n"},
+        {"anchored gsub replaces once", "{ gsub(/^x/, \"y\"); print }", "yxx\n", "xxx\n"},
+        {"dynamic pattern", "BEGIN { p = \"[0-9]+\"; s = \"a12b3\"; gsub(p, \"#\", s); print s }", "a#b#\n"},
+        {"target must be an lvalue", "BEGIN { sub(/a/, \"b\", \"abc\") }", "", "", {},
+         "tewl: line 0 (BEGIN): lvalue required in assignment\n", 1},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlBuiltins, MatchAndNumbers) {
+    const Case cases[] = {
+        {"match sets RSTART and RLENGTH", "BEGIN { print match(\"foobar\", /o+/), RSTART, RLENGTH; print match(\"x\", /y/), RSTART, RLENGTH }",
+         "2 2 2\n0 0 0\n"},
+        {"int truncates", "BEGIN { print int(-3.9), int(\"3.9e2\"), int(7) } { print int() }", "-3 3 7\n42\n",
+         "42.7\n"},
+        {"math functions", "BEGIN { printf \"%.4f %.4f %.4f %.4f %.4f %.4f\\n\", exp(1), log(10), sqrt(2), sin(1), cos(1), atan2(1, 2) }",
+         "2.7183 2.3026 1.4142 0.8415 0.5403 0.4636\n"},
+        {"srand returns the previous seed", "BEGIN { print srand(5), srand(7), srand() }", "0 5 7\n"},
+        {"rand repeats after srand", "BEGIN { srand(3); a = rand(); srand(3); b = rand(); print (a == b), (a < 1), (a * 32768 == int(a * 32768)) }",
+         "1 1 1\n"},
+        {"first rand value", "BEGIN { printf \"%.10f\\n\", rand() }", "0.5138549805\n"},
+        {"log(0) reports and goes on", "BEGIN { x = log(0); print \"on\" }", "on\n", "", {},
+         "tewl: Singularity error in function log(0) at NR=0\n"},
+        {"math errors of each kind", "{ x = log(-1); x = sqrt(-1); x = exp(1000); x = exp(-1000); x = 0 ^ -1 }", "", "a\n",
+         {}, "tewl: Domain error in function log(-1) at NR=1\ntewl: Domain error in function sqrt(-1) at NR=1\n"
+             "tewl: Overflow error in function exp(1000) at NR=1\ntewl: Underflow error in function exp(-1000) at NR=1\n"
+             "tewl: Singularity error in function pow(0) at NR=1\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlBuiltins, AsortAndClose) {
+    const Case cases[] = {
+        {"asort orders the element list",
+         "function cmp(arr, i, j) { return arr[i] > arr[j] } BEGIN { a[\"x\"] = 3; a[\"y\"] = 1; a[\"z\"] = 2; asort(a, \"cmp\"); for (k in a) printf \"%s%s \", k, a[k]; print \"\" }",
+         "y1 z2 x3 \n"},
+        {"asort of a non-array", "BEGIN { x = 1; asort(x, \"f\") }", "", "", {},
+         "tewl: line 0 (BEGIN): asort function requires an array\n", 1},
+        {"asort with a non-function", "BEGIN { a[1]; asort(a, \"nope\") }", "", "", {},
+         "tewl: line 0 (BEGIN): asort: nope is not a function\n\n", 1},
+        {"close returns 0", "BEGIN { print \"x\" > \"f\"; print close(\"f\") }", "0\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+} // namespace
