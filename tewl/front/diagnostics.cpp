@@ -18,14 +18,20 @@ void (*fatal_exit_hook)(int status);
 
 namespace {
 
+// NR as an integer, when it holds a value.
+int32_t record_number() {
+    if (!var_NR || !(var_NR->flags & V_REPRESENTATION) || (var_NR->flags & V_EXPR))
+        return 0;
+    return value_int(var_NR);
+}
+
 void write_location() {
     if (running) {
         std::fprintf(stderr, "line %u (", current_node ? unsigned(current_node->line) : 0u);
         if (phase != 0)
             std::fprintf(stderr, "%s): ", phase == BEGIN ? "BEGIN" : "END");
         else
-            std::fprintf(stderr, "NR=%lu): ",
-                         static_cast<unsigned long>(static_cast<uint32_t>(var_NR ? value_int(var_NR) : 0)));
+            std::fprintf(stderr, "NR=%lu): ", static_cast<unsigned long>(static_cast<uint32_t>(record_number())));
     } else if (line_number != 0) {
         std::fprintf(stderr, "file \"%s\": line %u: ", source_name, line_number);
     }

@@ -3,6 +3,8 @@
 // the lexer and count the items that need input.  The state stack has a
 // fixed size; a program that would push beyond it is rejected, so no
 // program text can exhaust the process's own stack.
+#include <initializer_list>
+
 #include "tewl/cell.h"
 #include "tewl/front/parser_tables.h"
 
@@ -53,13 +55,28 @@ void remove_parameters(cell *params) {
     }
 }
 
-// The function's symbol becomes a function from its header on.
-void begin_function(cell *symbol) {
-    release_text(symbol);
-    symbol->kind = CALL;
+bool is_builtin_variable(const cell *symbol) {
+    for (const cell *variable : {var_FILENAME, var_NF, var_NR, var_OFS, var_ORS, var_OFMT, var_RS,
+                                 var_FNR, var_SUBSEP, var_ARGC, var_FS, var_ARGV, var_ENVIRON, var_SYMTAB})
+        if (symbol == variable)
+            return true;
+    return false;
+}
+
+// The function's symbol becomes a function from its header on.  A built-in
+// variable keeps its symbol (the interpreter stores into it); the function
+// gets a symbol of its own that hides the variable's name in the text.
+cell *begin_function(cell *symbol) {
+    if (is_builtin_variable(symbol)) {
+        symbol = insert_symbol(CALL, symbol->name, symbol->name_length);
+    } else {
+        release_text(symbol);
+        symbol->kind = CALL;
+    }
     symbol->flags = 0;
     symbol->value.function = nullptr;
     in_params = true;
+    return symbol;
 }
 
 uint16_t binary_node_kind(int rule) {
@@ -225,7 +242,7 @@ cell *reduce_action(int rule, cell **v) {
         regex_pending = '/';
         return nullptr;
     case RULE_FUNC_HEAD:
-        begin_function(v[0]);
+        v[0] = begin_function(v[0]);
         return nullptr;
     case RULE_PARAMS_END:
         in_params = false;

@@ -162,6 +162,19 @@ TEST(Parser, FunctionDefinitionHidesItsParameters) {
     reset_symbol_table();
 }
 
+TEST(Parser, BuiltInVariableNamedAsFunctionKeepsItsSymbol) {
+    bool failed;
+    parse_text("function NF() { return 1 }\n{ x = NF() }", failed);
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(var_NF->kind, VAR);
+    cell *function = symlookup("NF", true);
+    EXPECT_EQ(function->kind, CALL);
+    EXPECT_NE(function, var_NF);
+    EXPECT_EQ(tree_text(function->value.function), "FUNC(-,RETURN(1))");
+    EXPECT_EQ(tree_text(program_tree), "PACT(-,ASSIGN(x,CALL(NF)))");
+    reset_symbol_table();
+}
+
 const tree_case error_cases[] = {
     {"x = 1 +", "tewl: syntax error  Context is:\n>>>\tx = 1 +\t<<<\n"},
     // The newline after '+' is a ';', where the error is found.
