@@ -1,7 +1,8 @@
 #!/bin/bash
 # Builds and runs the regular-expression benchmark, then prints for each
-# pattern how many times faster this library is than the host's regexec
-# and RE2 (ratios above 1: ours is faster).
+# pattern the time per pass over the input and how many times faster this
+# library is than the host's regexec and RE2 (above 1: ours is faster), for
+# the match-only question and for the position of the whole match.
 set -e
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -12,18 +13,22 @@ if [ ! -x "$binary" ]; then
   echo "regex_bench not built (Google Benchmark not found)"
   exit 0
 fi
-csv=$("$binary" --benchmark_format=csv "$@" 2>/dev/null)
-echo "$csv" | awk -F, '
+"$binary" --benchmark_format=csv "$@" 2>/dev/null | awk -F, '
   /^"match\// {
     name = $1; gsub(/"/, "", name); split(name, part, "/")
-    time[part[2], part[3]] = $4; patterns[part[2]] = 1; order[++n] = part[2]
+    time[part[2], part[3]] = $4 / 1e6; if (!(part[2] in seen)) { seen[part[2]] = 1; order[++n] = part[2] }
   }
+  function ratio(theirs, ours) { return theirs == "" ? "-" : sprintf("%.2f", theirs / ours) }
+  function ms(value) { return value == "" ? "-" : sprintf("%.1f", value) }
   END {
-    printf "%-16s %12s %12s %12s %12s %10s %10s\n", "pattern", "ours ns", "positions", "regexec", "re2", "vs regexec", "vs re2"
+    print "milliseconds per pass; ratios: their time / ours"
+    printf "%-15s | %7s %7s %7s %6s %6s | %7s %7s %7s %6s %6s\n", "pattern", "match", "regexec", "re2", "/rgx", "/re2",
+           "posn", "regexec", "re2", "/rgx", "/re2"
     for (i = 1; i <= n; i++) {
-      p = order[i]; if (done[p]++) continue
-      ours = time[p, "ours"]; re2 = time[p, "re2"]; host = time[p, "regexec"]
-      printf "%-16s %12.0f %12.0f %12.0f %12s %10.2f %10s\n", p, ours, time[p, "ours_positions"], host,
-             re2 == "" ? "-" : sprintf("%.0f", re2), host / ours, re2 == "" ? "-" : sprintf("%.2f", re2 / ours)
+      p = order[i]
+      m = time[p, "ours"]; pos = time[p, "ours_positions"]
+      printf "%-15s | %7s %7s %7s %6s %6s | %7s %7s %7s %6s %6s\n", p, ms(m), ms(time[p, "regexec"]), ms(time[p, "re2"]),
+             ratio(time[p, "regexec"], m), ratio(time[p, "re2"], m), ms(pos), ms(time[p, "regexec_positions"]),
+             ms(time[p, "re2_positions"]), ratio(time[p, "regexec_positions"], pos), ratio(time[p, "re2_positions"], pos)
     }
   }'

@@ -1,6 +1,6 @@
 // Typical AWK patterns on a large input, per record: this library's
-// match-only and positions entries against the host C library's regexec
-// and RE2 as yardsticks.
+// match-only entry and its positions entry (the whole match) against the
+// host C library's regexec and RE2 asked the same two questions.
 #include <regex.h>  // the host's POSIX matcher, first (see regex/regex.h)
 
 #include "regex/regex.h"
@@ -117,7 +117,26 @@ void host_regexec(benchmark::State &state, const bench_pattern *p) {
     regfree(&expression);
 }
 
+void host_regexec_positions(benchmark::State &state, const bench_pattern *p) {
+    regex_t expression;
+    if (regcomp(&expression, p->pattern, REG_EXTENDED) != 0) return state.SkipWithError("regcomp");
+    regmatch_t match[1];
+    run_lines(state, input_for(*p), [&](const std::string &line) {
+        return regexec(&expression, line.c_str(), 1, match, 0) == 0;
+    });
+    regfree(&expression);
+}
+
 #if BENCH_WITH_RE2
+void re2_positions(benchmark::State &state, const bench_pattern *p) {
+    RE2 expression(p->pattern, RE2::Quiet);
+    if (!expression.ok()) return state.SkipWithError("RE2");
+    re2::StringPiece match[1];
+    run_lines(state, input_for(*p), [&](const std::string &line) {
+        return expression.Match(line, 0, line.size(), RE2::UNANCHORED, match, 1);
+    });
+}
+
 void re2_partial(benchmark::State &state, const bench_pattern *p) {
     RE2 expression(p->pattern, RE2::Quiet);
     if (!expression.ok()) return state.SkipWithError("RE2");
@@ -133,8 +152,10 @@ int register_all() {
         benchmark::RegisterBenchmark((base + "ours").c_str(), ours_matches, &p);
         benchmark::RegisterBenchmark((base + "ours_positions").c_str(), ours_positions, &p);
         benchmark::RegisterBenchmark((base + "regexec").c_str(), host_regexec, &p);
+        benchmark::RegisterBenchmark((base + "regexec_positions").c_str(), host_regexec_positions, &p);
 #if BENCH_WITH_RE2
         benchmark::RegisterBenchmark((base + "re2").c_str(), re2_partial, &p);
+        benchmark::RegisterBenchmark((base + "re2_positions").c_str(), re2_positions, &p);
 #endif
     }
     return 0;
