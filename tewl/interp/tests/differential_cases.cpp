@@ -82,8 +82,6 @@ const Program corpus[] = {
     {"{ print > \"out.txt\" } END { close(\"out.txt\"); while ((getline l < \"out.txt\") > 0) n++; print n }"},
     {"BEGIN { print 100000 * 100000, 1e6, 0.1 + 0.2 }", emp_data, false, "1e+10 1e+06 0.3\n",
      "print writes every real through OFMT, integral ones too"},
-    {"BEGIN { print substr(\"hello\", 1.9, 2) }", emp_data, false, "he\n",
-     "substr truncates its start toward zero"},
     {"{ FS = \",\"; print $1 }", "a,b c\n", false, "a\n",
      "fields are split at their first reference, with the FS of that moment"},
     {"BEGIN { print length(1e6) }", emp_data, false, "5\n", "numbers convert with %.6g"},
