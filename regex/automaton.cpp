@@ -150,33 +150,14 @@ int32_t skip_marks(const re_engine &engine, int32_t pc) {
 
 // The bytes a match can begin with; false when a match may consume nothing.
 bool collect_first_bytes(re_engine &engine) {
-    std::vector<int32_t> stack = {engine.start};
-    std::vector<bool> seen(engine.program.size());
-    while (!stack.empty()) {
-        int32_t pc = stack.back();
-        stack.pop_back();
-        if (seen[pc]) continue;
-        seen[pc] = true;
+    re_closure closure(engine.program.size());
+    std::vector<int32_t> waiting;
+    if (closure.walk(engine, engine.start, true, false, waiting)) return false;
+    for (int32_t pc : waiting) {
         const re_inst &inst = engine.program[pc];
-        switch (inst.op) {
-        case OP_SPLIT:
-            stack.push_back(inst.y);
-            stack.push_back(inst.x);
-            break;
-        case OP_JUMP:
-        case OP_MARK:
-        case OP_BOL:
-            stack.push_back(inst.x);
-            break;
-        case OP_EOL:
-        case OP_MATCH:
-            return false;
-        case OP_FAIL:
-            break;
-        default:
-            for (unsigned c = 0; c < 256; ++c)
-                if (engine.accepts(inst, static_cast<unsigned char>(c))) engine.first_bytes[c] = true;
-        }
+        if (inst.op == OP_EOL) return false;
+        for (unsigned c = 0; c < 256; ++c)
+            if (engine.accepts(inst, static_cast<unsigned char>(c))) engine.first_bytes[c] = true;
     }
     return true;
 }
@@ -219,6 +200,46 @@ void analyse(re_engine &engine, const re_analysis &analysis) {
 }
 
 }  // namespace
+
+bool re_closure::walk(const re_engine &engine, int32_t start, bool at_begin, bool at_end,
+                      std::vector<int32_t> &out) {
+    bool found_match = false;
+    stack.push_back(start);
+    while (!stack.empty()) {
+        int32_t pc = stack.back();
+        stack.pop_back();
+        if (seen[pc] == generation) continue;
+        seen[pc] = generation;
+        const re_inst &inst = engine.program[pc];
+        switch (inst.op) {
+        case OP_SPLIT:
+            stack.push_back(inst.y);
+            stack.push_back(inst.x);
+            break;
+        case OP_JUMP:
+        case OP_MARK:
+            stack.push_back(inst.x);
+            break;
+        case OP_BOL:
+            if (at_begin) stack.push_back(inst.x);
+            break;
+        case OP_EOL:
+            if (at_end)
+                stack.push_back(inst.x);
+            else
+                out.push_back(pc);
+            break;
+        case OP_MATCH:
+            found_match = true;
+            break;
+        case OP_FAIL:
+            break;
+        default:
+            out.push_back(pc);
+        }
+    }
+    return found_match;
+}
 
 const char *re_engine::next_candidate(const char *from, const char *end) const {
     size_t left = static_cast<size_t>(end - from);

@@ -34,6 +34,21 @@ struct re_inst {
 
 inline bool re_op_consumes(re_op op) { return op <= OP_ANY; }
 
+// Follows instructions that neither consume nor wait (splits, jumps, marks,
+// and anchors that hold) from a start instruction, collecting the waiting
+// ones: consuming instructions, and '$' when not at the end.  Returns true
+// when a match is reached.  Instructions already met since the last
+// `next_walk` are not followed again.
+struct re_closure {
+    std::vector<uint32_t> seen;
+    uint32_t generation = 1;
+    std::vector<int32_t> stack;
+
+    explicit re_closure(size_t program_size) : seen(program_size, 0) {}
+    void next_walk() { ++generation; }
+    bool walk(const struct re_engine &engine, int32_t start, bool at_begin, bool at_end, std::vector<int32_t> &out);
+};
+
 struct re_dfa;  // the lazily built automaton (dfa.cpp)
 void re_free_dfa(re_dfa *dfa);
 struct re_dfa_deleter {

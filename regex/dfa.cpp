@@ -28,7 +28,7 @@ struct re_dfa {
         bool match_at_end;
     };
 
-    explicit re_dfa(const re_engine &engine) : engine(engine), seen(engine.program.size(), 0) {
+    explicit re_dfa(const re_engine &engine) : engine(engine), closure(engine.program.size()) {
         build_classes();
     }
 
@@ -41,15 +41,10 @@ struct re_dfa {
     std::vector<int32_t> table;
     std::unordered_map<std::string, int32_t> index;
     int32_t initial[2] = {unknown, unknown};  // by "at the start of the subject"
-    std::vector<uint32_t> seen;  // generation marks for closures
-    uint32_t generation = 0;
-    std::vector<int32_t> stack;
+    re_closure closure;
 
     void build_classes();
     void refine(const std::bitset<256> &members);
-    // Adds to `out` the waiting threads reachable from pc without consuming;
-    // returns true when one of them is a match.
-    bool closure(int32_t pc, bool at_begin, bool at_end, std::vector<int32_t> &out);
     int32_t intern(std::vector<int32_t> threads, bool at_begin);
     int32_t initial_state(bool at_begin);
     int32_t step(int32_t from, unsigned char byte_class);
@@ -91,45 +86,6 @@ void re_dfa::build_classes() {
     for (int c = 255; c >= 0; --c) representative[class_of[c]] = static_cast<unsigned char>(c);
 }
 
-bool re_dfa::closure(int32_t start, bool at_begin, bool at_end, std::vector<int32_t> &out) {
-    bool found_match = false;
-    stack.push_back(start);
-    while (!stack.empty()) {
-        int32_t pc = stack.back();
-        stack.pop_back();
-        if (seen[pc] == generation) continue;
-        seen[pc] = generation;
-        const re_inst &inst = engine.program[pc];
-        switch (inst.op) {
-        case OP_SPLIT:
-            stack.push_back(inst.y);
-            stack.push_back(inst.x);
-            break;
-        case OP_JUMP:
-        case OP_MARK:
-            stack.push_back(inst.x);
-            break;
-        case OP_BOL:
-            if (at_begin) stack.push_back(inst.x);
-            break;
-        case OP_EOL:
-            if (at_end)
-                stack.push_back(inst.x);
-            else
-                out.push_back(pc);
-            break;
-        case OP_MATCH:
-            found_match = true;
-            break;
-        case OP_FAIL:
-            break;
-        default:
-            out.push_back(pc);
-        }
-    }
-    return found_match;
-}
-
 int32_t re_dfa::intern(std::vector<int32_t> threads, bool at_begin) {
     std::sort(threads.begin(), threads.end());
     std::string key(reinterpret_cast<const char *>(threads.data()), threads.size() * sizeof(int32_t));
@@ -138,11 +94,11 @@ int32_t re_dfa::intern(std::vector<int32_t> threads, bool at_begin) {
     if (found != index.end()) return found->second;
     // Whether the state matches when the subject ends here: follow each
     // pending '$'.
-    ++generation;
+    closure.next_walk();
     bool match_at_end = false;
     std::vector<int32_t> ignored;
     for (int32_t pc : threads)
-        if (engine.program[pc].op == OP_EOL && closure(engine.program[pc].x, at_begin, true, ignored))
+        if (engine.program[pc].op == OP_EOL && closure.walk(engine, engine.program[pc].x, at_begin, true, ignored))
             match_at_end = true;
     int32_t id = static_cast<int32_t>(states.size());
     stored_threads += threads.size();
@@ -156,8 +112,8 @@ int32_t re_dfa::initial_state(bool at_begin) {
     int32_t &id = initial[at_begin];
     if (id != unknown) return id;
     std::vector<int32_t> threads;
-    ++generation;
-    if (closure(engine.start, at_begin, false, threads)) return matching;
+    closure.next_walk();
+    if (closure.walk(engine, engine.start, at_begin, false, threads)) return matching;
     id = threads.empty() ? dead : intern(std::move(threads), at_begin);
     return id;
 }
@@ -173,14 +129,14 @@ void re_dfa::reset() {
 int32_t re_dfa::step(int32_t from, unsigned char byte_class) {
     unsigned char c = representative[byte_class];
     std::vector<int32_t> threads;
-    ++generation;
+    closure.next_walk();
     bool found_match = false;
     for (int32_t pc : states[from].threads) {
         const re_inst &inst = engine.program[pc];
         if (re_op_consumes(inst.op) && engine.accepts(inst, c))
-            found_match |= closure(inst.x, false, false, threads);
+            found_match |= closure.walk(engine, inst.x, false, false, threads);
     }
-    if (!engine.anchored) found_match |= closure(engine.start, false, false, threads);
+    if (!engine.anchored) found_match |= closure.walk(engine, engine.start, false, false, threads);
     int32_t target;
     if (found_match)
         target = matching;
