@@ -201,17 +201,39 @@ void select_field_splitter(const char *text, uint32_t length) {
 
 namespace {
 
+// Splitting goes only as far as the fields referenced so far: `progress`
+// is where it stopped, `split_complete` says the whole record is split
+// (and NF set).  A program that names NF splits every record completely
+// when it is read, so NF is always current.
+split_cursor progress{nullptr, nullptr};
+char *split_out;
+bool split_complete;
+
+void begin_split() {
+    if (!field_buffer)
+        field_buffer = new_field_buffer();
+    field_count = 0;
+    split_out = field_buffer;
+    literal_buffer[record_length] = '\0';
+    progress = {literal_buffer, literal_buffer + record_length};
+    fields_split = true;
+    split_complete = false;
+}
+
 // The blank splitter over the NUL-terminated record, without a call per
-// field: the hottest loop of most programs.
-void split_record_at_blanks(char *&out) {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(literal_buffer);
-    const unsigned char *end = p + record_length;
+// field: the hottest loop of most programs.  False at the end of the record.
+bool blank_fields_until(unsigned wanted) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(progress.position);
+    const unsigned char *end = reinterpret_cast<const unsigned char *>(progress.end);
     const uint8_t *of = blank_class.of;
-    for (;;) {
+    bool more = true;
+    while (field_count < wanted) {
         while (of[*p] == 1)
             ++p;
-        if (p >= end)
-            return;
+        if (p >= end) {
+            more = false;
+            break;
+        }
         const unsigned char *start = p;
         for (;;) {
             while (of[*p] == 0)
@@ -220,28 +242,38 @@ void split_record_at_blanks(char *&out) {
                 break;
             ++p;   // a NUL inside the record is an ordinary character
         }
-        add_field(out, reinterpret_cast<const char *>(start), reinterpret_cast<const char *>(p));
+        add_field(split_out, reinterpret_cast<const char *>(start), reinterpret_cast<const char *>(p));
+    }
+    progress.position = reinterpret_cast<const char *>(p);
+    return more;
+}
+
+// Splits on until `wanted` fields are known or the record is used up.
+void split_until(unsigned wanted) {
+    if (!fields_split)
+        begin_split();
+    if (split_complete || field_count >= wanted)
+        return;
+    bool more = true;
+    if (field_splitter.kind == SPLIT_BLANKS) {
+        more = blank_fields_until(wanted);
+    } else {
+        const char *start, *stop;
+        while (field_count < wanted &&
+               (more = next_field(field_splitter, progress, field_count, &start, &stop)))
+            add_field(split_out, start, stop);
+    }
+    if (!more) {
+        split_complete = true;
+        set_nf(field_count);
     }
 }
 
 } // namespace
 
 void splitrecord() {
-    if (!field_buffer)
-        field_buffer = new_field_buffer();
-    field_count = 0;
-    char *out = field_buffer;
-    literal_buffer[record_length] = '\0';
-    if (field_splitter.kind == SPLIT_BLANKS) {
-        split_record_at_blanks(out);
-    } else {
-        split_cursor cursor{literal_buffer, literal_buffer + record_length};
-        const char *start, *stop;
-        while (next_field(field_splitter, cursor, field_count, &start, &stop))
-            add_field(out, start, stop);
-    }
-    set_nf(field_count);
-    fields_split = true;
+    fields_split = false;
+    split_until(~0u);
 }
 
 const char *field_text(int32_t n, uint32_t *length) {
@@ -249,8 +281,8 @@ const char *field_text(int32_t n, uint32_t *length) {
         *length = record_length;
         return literal_buffer;
     }
-    if (!fields_split)
-        splitrecord();
+    if (n > 0)
+        split_until(static_cast<unsigned>(n));
     if (n < 0 || static_cast<uint32_t>(n) > field_count) {
         *length = 0;
         return none_text;
@@ -262,8 +294,8 @@ const char *field_text(int32_t n, uint32_t *length) {
 cell *fieldref(int32_t n) {
     if (n == 0)
         return make_string(literal_buffer, record_length, S_CLASSIFY);
-    if (!fields_split)
-        splitrecord();
+    if (n > 0)
+        split_until(static_cast<unsigned>(n));
     if (n < 0 || static_cast<uint32_t>(n) > field_count)
         return make_string(const_cast<char *>(none_text), 0, 0);
     return make_string(field_start[n - 1], field_length[n - 1], S_CLASSIFY);
@@ -293,10 +325,11 @@ cell *fieldassign(int32_t n, cell *value) {
         report_error("trying to assign to field $%d", n);
     // The new text may be a converted number: take OFS's text only after
     // the new text is stored.
-    if (!fields_split) {
+    if (!fields_split || !split_complete) {
+        // Splitting writes the field buffer, where the new text may live.
         text_buffer copy;
         copy.append(text, length);
-        splitrecord();
+        split_until(~0u);
         replace_field(static_cast<unsigned>(n - 1), copy.data, length);
     } else {
         unsigned i = static_cast<unsigned>(n - 1);
