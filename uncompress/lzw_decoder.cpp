@@ -16,20 +16,21 @@ HeaderStatus parse_header(const uint8_t *data, size_t size, StreamHeader &header
 
 LzwDecoder::LzwDecoder(StreamHeader header)
     : maxbits_(header.maxbits), block_mode_(header.block_mode), maxmaxcode_(1u << header.maxbits),
-      table_size_(1u << std::max(header.maxbits, int(initial_bits))),
-      free_ent_(header.block_mode ? clear_code + 1 : clear_code) {}
+      table_size_(1u << std::max(header.maxbits, int(initial_bits))) {
+    state_.free_ent = block_mode_ ? clear_code + 1 : clear_code;
+}
 
-// The tables start zeroed, so even entries that corrupt data reaches before
-// they are set hold defined values.
+// The tables and the window start zeroed, so even entries that corrupt
+// data reaches before they are set hold defined values.
 bool LzwDecoder::allocate() {
     prefix_.reset(new (std::nothrow) uint16_t[table_size_]());
     suffix_.reset(new (std::nothrow) uint8_t[table_size_]());
-    length_.reset(new (std::nothrow) uint16_t[table_size_]());
-    pending_.reset(new (std::nothrow) uint8_t[table_size_]);
-    if (!prefix_ || !suffix_ || !length_ || !pending_) return false;
+    copy_.reset(new (std::nothrow) uint64_t[table_size_]());
+    window_.reset(new (std::nothrow) uint8_t[window_size]());
+    if (!prefix_ || !suffix_ || !copy_ || !window_) return false;
     for (unsigned code = 0; code < 256; code++) {
         suffix_[code] = uint8_t(code);
-        length_[code] = 1;
+        copy_[code] = uint64_t(1) << length_shift;
     }
     return true;
 }
@@ -39,7 +40,7 @@ bool LzwDecoder::allocate() {
 // data.  Returns false when the group is not all there yet.
 bool LzwDecoder::load_group(const uint8_t *&in, const uint8_t *end, bool input_ends, bool &ended) {
     size_t available = size_t(end - in);
-    size_t take = size_t(n_bits_);
+    size_t take = size_t(state_.n_bits);
     if (available < take) {
         if (!input_ends) return false;
         take = available;
@@ -51,120 +52,205 @@ bool LzwDecoder::load_group(const uint8_t *&in, const uint8_t *end, bool input_e
     std::memset(group_, 0, sizeof group_);
     std::memcpy(group_, in, take);
     in += take;
-    group_bits_ = int(take) * 8 - (n_bits_ - 1);
-    offset_ = 0;
+    state_.group_bits = int(take) * 8 - (state_.n_bits - 1);
+    state_.offset = 0;
     return true;
 }
 
-int LzwDecoder::next_code(const uint8_t *&in, const uint8_t *end, bool input_ends) {
-    if (clear_pending_ || offset_ >= group_bits_ || free_ent_ > maxcode_) {
-        if (free_ent_ > maxcode_) {
-            n_bits_++;
-            maxcode_ = n_bits_ == maxbits_ ? maxmaxcode_ : (1u << n_bits_) - 1;
-        }
-        if (clear_pending_) {
-            n_bits_ = initial_bits;
-            maxcode_ = (1u << initial_bits) - 1;
-            clear_pending_ = false;
-        }
-        offset_ = group_bits_;   // the rest of the group is skipped, even if we wait for input
-        bool ended = false;
-        if (!load_group(in, end, input_ends, ended)) return code_needs_input;
-        if (ended) return code_end_of_data;
-        if (offset_ >= group_bits_) return next_code(in, end, input_ends);   // a group too short for a code
-    }
-    const uint8_t *at = group_ + (offset_ >> 3);
+inline unsigned LzwDecoder::code_at(int offset, int n_bits) const {
+    const uint8_t *at = group_ + (offset >> 3);
     uint32_t word = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16;
-    unsigned code = (word >> (offset_ & 7)) & ((1u << n_bits_) - 1);
-    offset_ += n_bits_;
+    return (word >> (offset & 7)) & ((1u << n_bits) - 1);
+}
+
+int LzwDecoder::next_group_code(const uint8_t *&in, const uint8_t *end, bool input_ends) {
+    State &s = state_;
+    if (s.free_ent > s.maxcode) {
+        s.n_bits++;
+        s.maxcode = s.n_bits == maxbits_ ? maxmaxcode_ : (1u << s.n_bits) - 1;
+    }
+    if (s.clear_pending) {
+        s.n_bits = initial_bits;
+        s.maxcode = (1u << initial_bits) - 1;
+        s.clear_pending = false;
+    }
+    s.offset = s.group_bits;   // the rest of the group is skipped, even while input is awaited
+    bool ended = false;
+    if (!load_group(in, end, input_ends, ended)) return code_needs_input;
+    if (ended) return code_end_of_data;
+    if (s.offset >= s.group_bits) return next_group_code(in, end, input_ends);   // a last group without a code
+    unsigned code = code_at(s.offset, s.n_bits);
+    s.offset += s.n_bits;
     return int(code);
 }
 
-void LzwDecoder::clear_table() {
-    // Entries stay as they are: no code above free_ent is accepted, and
-    // free_ent restarts after the single bytes, so old entries are only
-    // reached again after they have been set anew.
-    free_ent_ = clear_code + 1;
-    clear_pending_ = true;
-    table_started_ = false;
+// Moves the window down when a longest string might not fit behind its
+// end, keeping what is not handed out yet and the latest history.  Returns
+// how far the contents moved.
+size_t LzwDecoder::make_room() {
+    State &s = state_;
+    size_t keep_from = std::min(delivered_, s.end - window_history);
+    std::memmove(window_.get(), window_.get() + keep_from, s.end - keep_from);
+    s.base += keep_from;
+    s.end -= keep_from;
+    delivered_ -= keep_from;
+    return keep_from;
 }
 
-// Writes the string of `code` (or, for the code being defined right now, the
-// previous string followed by its own first byte) backwards from its end,
-// exactly as many bytes as its length says, then adds the new entry.
-bool LzwDecoder::take_code(unsigned code, uint8_t *&out, uint8_t *out_end) {
-    bool being_defined = code == free_ent_;
-    if (code > free_ent_) return false;
-    unsigned length = being_defined ? string_length(oldcode_) + 1 : string_length(code);
-    if (length == 0 || length > table_size_) return false;
-    bool fits = length <= size_t(out_end - out);
-    uint8_t *dest = fits ? out : pending_.get();
-    size_t i = length;
-    unsigned c = code;
-    if (being_defined) {
-        dest[--i] = finchar_;
-        c = oldcode_;
-    }
+// Writes `length` bytes of the string of `code` backwards along the prefix
+// chain: for strings whose copy has left the window.
+void LzwDecoder::walk_string(unsigned code, uint8_t *dest, unsigned length) const {
     const uint16_t *prefix = prefix_.get();
     const uint8_t *suffix = suffix_.get();
-    while (i > 0) {
-        dest[--i] = suffix[c];
-        c = prefix[c];
+    for (unsigned i = length; i > 0;) {
+        dest[--i] = suffix[code];
+        code = prefix[code];
     }
-    finchar_ = dest[0];
-    if (fits) {
-        out += length;
+}
+
+// The string of `code`, or for the code being defined right now the
+// previous string followed by its own first byte; then the new entry: the
+// previous string followed by this string's first byte, which is a copy
+// that starts where the previous string starts.
+[[gnu::always_inline]] inline bool LzwDecoder::take_code(State &s, unsigned code) {
+    if (code > s.free_ent) return false;
+    const bool being_defined = code == s.free_ent;
+    uint8_t *const window = window_.get();
+    uint8_t *const dest = window + s.end;
+    const uint64_t here = s.base + s.end;
+    const unsigned old_length = unsigned(here - s.previous_start);   // the previous string ends here
+    const uint64_t record = being_defined ? 0 : copy_[code];
+    const unsigned length = being_defined ? old_length + 1 : unsigned(record >> length_shift);
+    if (length == 0 || length > table_size_) return false;
+
+    const unsigned copied = being_defined ? length - 1 : length;
+    const unsigned source_code = being_defined ? s.oldcode : code;
+    const uint64_t from = being_defined ? s.previous_start : record & ((uint64_t(1) << length_shift) - 1);
+    if (source_code < 256) {
+        dest[0] = uint8_t(source_code);
+    } else if (from >= s.base && from + copied <= here) {
+        // The copy lies wholly before dest, and the window has room behind
+        // dest for a 16-byte store.
+        const uint8_t *source = window + (from - s.base);
+        if (copied <= 16) {
+            uint8_t chunk[16];
+            std::memcpy(chunk, source, 16);
+            std::memcpy(dest, chunk, 16);
+        } else {
+            std::memcpy(dest, source, copied);
+        }
     } else {
-        pending_begin_ = 0;
-        pending_end_ = length;
+        walk_string(source_code, dest, copied);
     }
-    if (free_ent_ < maxmaxcode_) {
-        prefix_[free_ent_] = uint16_t(oldcode_);
-        suffix_[free_ent_] = finchar_;
-        length_[free_ent_] = uint16_t(std::min(string_length(oldcode_) + 1, table_size_));
-        free_ent_++;
+    if (being_defined) dest[length - 1] = s.finchar;
+    const uint8_t first = dest[0];
+
+    if (s.free_ent < maxmaxcode_) {
+        prefix_[s.free_ent] = uint16_t(s.oldcode);
+        suffix_[s.free_ent] = first;
+        uint64_t entry_length = std::min(old_length + 1u, table_size_);
+        copy_[s.free_ent] = entry_length << length_shift | s.previous_start;
+        s.free_ent++;
     }
-    oldcode_ = code;
+    s.finchar = first;
+    s.previous_start = here;
+    s.end += length;
+    s.oldcode = code;
     return true;
+}
+
+LzwDecoder::Status LzwDecoder::produce(const uint8_t *&in, const uint8_t *in_end, bool input_ends, size_t wanted) {
+    State s = state_;
+    size_t stop = delivered_ + wanted;
+    Status status = Status::output_full;
+    while (s.end < stop) {
+        if (s.end + table_size_ + 16 > window_size) {
+            state_ = s;
+            stop -= make_room();
+            s = state_;
+        }
+        unsigned code;
+        if (s.offset >= s.group_bits && !s.clear_pending && s.free_ent <= s.maxcode && in_end - in >= s.n_bits) {
+            // The common new group: same width, all of it in the input.
+            std::memcpy(group_, in, size_t(s.n_bits));
+            in += s.n_bits;
+            s.group_bits = 7 * s.n_bits + 1;
+            s.offset = 0;
+        }
+        if (s.clear_pending || s.offset >= s.group_bits || s.free_ent > s.maxcode) {
+            state_ = s;
+            int next = next_group_code(in, in_end, input_ends);
+            s = state_;
+            if (next == code_needs_input) {
+                status = Status::need_input;
+                break;
+            }
+            if (next == code_end_of_data) {
+                finished_ = true;
+                status = Status::finished;
+                break;
+            }
+            code = unsigned(next);
+        } else {
+            code = code_at(s.offset, s.n_bits);
+            s.offset += s.n_bits;
+        }
+        if (code == clear_code && block_mode_) {
+            // Entries stay as they are: no code above free_ent is accepted
+            // and free_ent restarts after the single bytes, so old entries
+            // are reached again only after they have been set anew.
+            s.free_ent = clear_code + 1;
+            s.clear_pending = true;
+            s.table_started = false;
+        } else if (!s.table_started) {
+            // The first code of a table stands for a single byte.
+            if (code >= 256) {
+                corrupt_ = true;
+                status = Status::corrupt;
+                break;
+            }
+            s.previous_start = s.base + s.end;
+            window_[s.end++] = uint8_t(code);
+            s.oldcode = code;
+            s.finchar = uint8_t(code);
+            s.table_started = true;
+        } else if (!take_code(s, code)) {
+            corrupt_ = true;
+            status = Status::corrupt;
+            break;
+        }
+    }
+    state_ = s;
+    return status;
+}
+
+void LzwDecoder::deliver(uint8_t *&out, uint8_t *out_end) {
+    size_t n = std::min(state_.end - delivered_, size_t(out_end - out));
+    std::memcpy(out, window_.get() + delivered_, n);
+    out += n;
+    delivered_ += n;
 }
 
 LzwDecoder::Result LzwDecoder::decode(const uint8_t *input, size_t input_size, bool input_ends, uint8_t *output,
                                       size_t output_size) {
     const uint8_t *in = input, *in_end = input + input_size;
     uint8_t *out = output, *out_end = output + output_size;
-    auto result = [&](Status status) { return Result{size_t(in - input), size_t(out - output), status}; };
+    Status status;
     for (;;) {
-        if (pending_begin_ < pending_end_) {
-            size_t n = std::min(pending_end_ - pending_begin_, size_t(out_end - out));
-            std::memcpy(out, pending_.get() + pending_begin_, n);
-            out += n;
-            pending_begin_ += n;
-            if (pending_begin_ < pending_end_) return result(Status::output_full);
-        }
-        if (corrupt_) return result(Status::corrupt);
-        if (finished_) return result(Status::finished);
-        if (out == out_end) return result(Status::output_full);
-        int code = next_code(in, in_end, input_ends);
-        if (code == code_needs_input) return result(Status::need_input);
-        if (code == code_end_of_data) {
-            finished_ = true;
+        deliver(out, out_end);
+        if (delivered_ < state_.end) {
+            status = Status::output_full;
+        } else if (corrupt_ || finished_) {
+            status = corrupt_ ? Status::corrupt : Status::finished;
+        } else if (out == out_end) {
+            status = Status::output_full;
+        } else if (produce(in, in_end, input_ends, size_t(out_end - out)) == Status::need_input) {
+            deliver(out, out_end);
+            status = delivered_ < state_.end ? Status::output_full : Status::need_input;
+        } else {
             continue;
         }
-        if (unsigned(code) == clear_code && block_mode_) {
-            clear_table();
-        } else if (!table_started_) {
-            // The first code of a table stands for a single byte.
-            if (code >= 256) {
-                corrupt_ = true;
-                continue;
-            }
-            *out++ = uint8_t(code);
-            oldcode_ = unsigned(code);
-            finchar_ = uint8_t(code);
-            table_started_ = true;
-        } else if (!take_code(unsigned(code), out, out_end)) {
-            corrupt_ = true;
-        }
+        return {size_t(in - input), size_t(out - output), status};
     }
 }
 

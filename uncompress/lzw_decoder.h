@@ -3,9 +3,13 @@
 //
 // Codes come in groups of n_bits bytes (eight codes) packed least
 // significant bit first; a group ends early when the code width grows or
-// the table is cleared, and the rest of it is skipped.  Each string is
-// written straight into the output when it fits there, otherwise into the
-// pending buffer, which holds the longest string the table can describe.
+// the table is cleared, and the rest of it is skipped.
+//
+// Strings are written into an output window.  Every entry's string is a
+// copy of earlier output (the previous string followed by the first byte of
+// the next), so each entry keeps where that copy lies and a string is one
+// copy from the window; only strings whose copy has left the window are
+// assembled from the prefix and suffix tables.
 #pragma once
 
 #include <cstddef>
@@ -56,7 +60,26 @@ private:
     static constexpr int initial_bits = 9;
     static constexpr unsigned clear_code = 256;
     static constexpr size_t group_capacity = max_bits + 4;   // room for a 4-byte load
+    static constexpr size_t window_size = size_t(1) << 21;
+    static constexpr size_t window_history = size_t(1) << 18;   // kept when the window slides
     enum : int { code_needs_input = -1, code_end_of_data = -2 };
+
+    // What changes from code to code.  The decoding loop works on a copy in
+    // locals, since stores into the window could alias every member.
+    struct State {
+        size_t end = 0;                  // window index of the next output byte
+        uint64_t base = 0;               // stream offset of window_[0]
+        uint64_t previous_start = 0;     // stream offset of the previous string
+        unsigned free_ent = 0;
+        unsigned oldcode = 0;
+        unsigned maxcode = (1u << initial_bits) - 1;
+        int n_bits = initial_bits;
+        int offset = 0;                  // bit offset of the next code in the group
+        int group_bits = 0;              // usable bit positions of the group
+        uint8_t finchar = 0;
+        bool clear_pending = false;
+        bool table_started = false;      // a first code has been taken since start or clear
+    };
 
     const int maxbits_;
     const bool block_mode_;
@@ -64,30 +87,30 @@ private:
     const unsigned table_size_;       // entries allocated: never below 9-bit codes
     std::unique_ptr<uint16_t[]> prefix_;
     std::unique_ptr<uint8_t[]> suffix_;
-    std::unique_ptr<uint16_t[]> length_;   // length of each entry's string
-    std::unique_ptr<uint8_t[]> pending_;   // a string that did not fit the output
-    size_t pending_begin_ = 0, pending_end_ = 0;
-
-    int n_bits_ = initial_bits;
-    unsigned maxcode_ = (1u << initial_bits) - 1;
-    unsigned free_ent_;
-    bool clear_pending_ = false;
-    bool table_started_ = false;      // a first code has been taken since start or clear
-    unsigned oldcode_ = 0;
-    uint8_t finchar_ = 0;
+    // Per entry: the stream offset of a copy of its string (low 48 bits) and
+    // the string's length (high 16 bits), in one word for one memory access.
+    std::unique_ptr<uint64_t[]> copy_;
+    static constexpr int length_shift = 48;
+    std::unique_ptr<uint8_t[]> window_;
+    uint8_t group_[group_capacity] = {};
+    State state_;
+    size_t delivered_ = 0;            // window bytes handed out so far
     bool finished_ = false;
     bool corrupt_ = false;
 
-    uint8_t group_[group_capacity] = {};
-    int group_bits_ = 0;              // usable bit positions of the group
-    int offset_ = 0;                  // bit offset of the next code
-
-    int next_code(const uint8_t *&in, const uint8_t *end, bool input_ends);
+    // Decodes codes into the window until it holds `wanted` bytes not yet
+    // handed out, the input runs short, or the data ends.
+    Status produce(const uint8_t *&in, const uint8_t *end, bool input_ends, size_t wanted);
+    unsigned code_at(int offset, int n_bits) const;
+    // Starts a new group (growing or resetting the width first) and takes
+    // its first code; or code_needs_input, code_end_of_data.
+    int next_group_code(const uint8_t *&in, const uint8_t *end, bool input_ends);
     bool load_group(const uint8_t *&in, const uint8_t *end, bool input_ends, bool &ended);
     // Handles a code read after the table's first; false when it is corrupt.
-    bool take_code(unsigned code, uint8_t *&out, uint8_t *out_end);
-    void clear_table();
-    unsigned string_length(unsigned code) const { return length_[code]; }
+    bool take_code(State &s, unsigned code);
+    void walk_string(unsigned code, uint8_t *dest, unsigned length) const;
+    size_t make_room();
+    void deliver(uint8_t *&out, uint8_t *out_end);
 };
 
 } // namespace uncompress
