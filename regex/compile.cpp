@@ -208,7 +208,7 @@ bool character_atom(fragment &out, int c) {
 }
 
 bool group_atom(fragment &out) {
-    if (++state.depth > max_nesting) return fail(RE_ESPACE);
+    if (++state.depth > max_nesting || state.record->next_group == INT16_MAX) return fail(RE_ESPACE);
     int group = state.record->next_group++;
     fragment body = parse_alternation();
     if (state.error) return false;

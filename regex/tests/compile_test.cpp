@@ -86,10 +86,14 @@ TEST(Compile, NullPatternIsAnInternalError) {
     EXPECT_EQ(re_compile(nullptr, "a", ere), RE_INTERNAL);
 }
 
-TEST(Compile, DeepNestingIsRefusedWithoutExhaustingTheStack) {
+TEST(Compile, DeepNestingAndTooManyGroupsAreRefused) {
     std::string deep(100000, '(');
     compiled nested(deep.c_str());
     EXPECT_EQ(nested.code, RE_ESPACE);
+    std::string groups;
+    for (int i = 0; i < 33000; ++i) groups += "()";
+    compiled many(groups.c_str());
+    EXPECT_EQ(many.code, RE_ESPACE);
     std::string fine = std::string(200, '(') + "a" + std::string(200, ')');
     compiled shallow(fine.c_str());
     EXPECT_EQ(shallow.code, RE_OK);

@@ -2,7 +2,7 @@
 // subjects, the backtracking matcher and the linear-time engines must agree
 // on match or no match, on the positions of every group and on the results
 // of substitute.  REGEX_DIFFERENTIAL_PATTERNS sets the number of patterns
-// (default 2000) and REGEX_DIFFERENTIAL_SEED the seed, for longer runs.
+// (default 4000) and REGEX_DIFFERENTIAL_SEED the seed, for longer runs.
 #include <gtest/gtest.h>
 
 #include "regex/tests/test_support.h"
@@ -25,7 +25,7 @@ public:
     std::string subject() {
         std::string text;
         int length = pick(14);
-        for (int i = 0; i < length; ++i) text += "aabbcx"[pick(6)];
+        for (int i = 0; i < length; ++i) text += "aabbcxA("[pick(8)];
         return text;
     }
 
@@ -85,19 +85,23 @@ int environment_number(const char *name, int fallback) {
 
 TEST(Differential, FastEnginesAgreeWithTheBacktrackingMatcher) {
     const uint32_t seed = static_cast<uint32_t>(environment_number("REGEX_DIFFERENTIAL_SEED", 20261221));
-    const int patterns = environment_number("REGEX_DIFFERENTIAL_PATTERNS", 2000);
+    const int patterns = environment_number("REGEX_DIFFERENTIAL_PATTERNS", 4000);
     pattern_generator generator(seed);
     int compiled_count = 0, compared = 0, matched = 0;
     for (int n = 0; n < patterns; ++n) {
+        static const unsigned option_choices[] = {RE_EXTENDED, RE_EXTENDED, RE_EXTENDED, RE_EXTENDED | RE_ICASE,
+                                                  RE_EXTENDED | RE_WHOLE, RE_EXTENDED | RE_NOSUB, 0};
         std::string pattern = generator.pattern();
-        compiled expression(pattern.c_str());
+        unsigned compile_options = option_choices[generator.pick(7)];
+        compiled expression(pattern.c_str(), compile_options);
         if (expression.code != RE_OK) continue;
         ++compiled_count;
         for (int s = 0; s < 12; ++s) {
             std::string subject = generator.subject();
             unsigned options = generator.pick(6) == 0 ? RE_NOTBOL : 0;
-            SCOPED_TRACE("seed " + std::to_string(seed) + " pattern /" + pattern + "/ subject \"" + subject +
-                         "\" options " + std::to_string(options));
+            SCOPED_TRACE("seed " + std::to_string(seed) + " pattern /" + pattern + "/ compiled with " +
+                         std::to_string(compile_options) + " subject \"" + subject + "\" options " +
+                         std::to_string(options));
             std::string expected = run(expression.record, subject, 10, options, re_engine_choice::reference);
             if (expected == "error 14") continue;
             ++compared;
@@ -115,6 +119,9 @@ TEST(Differential, FastEnginesAgreeWithTheBacktrackingMatcher) {
             ASSERT_EQ(found == RE_OK, expected != "no match");
         }
     }
+    RecordProperty("compiled", compiled_count);
+    RecordProperty("compared", compared);
+    RecordProperty("matched", matched);
     // The generator must keep producing a useful mix.
     EXPECT_GT(compiled_count, patterns / 3);
     EXPECT_GT(matched, compared / 5);
