@@ -20,7 +20,20 @@ struct active_binding {
     cell *binding;
 };
 std::vector<active_binding> bindings;
-std::vector<cell *> spare_cells;
+
+// Binding cells of finished calls, kept for the next calls.
+struct spare_list {
+    std::vector<cell *> cells;
+    ~spare_list() {
+        for (cell *c : cells)
+            std::free(c);
+    }
+    bool empty() const { return cells.empty(); }
+    cell *back() const { return cells.back(); }
+    void pop_back() { cells.pop_back(); }
+    void push_back(cell *c) { cells.push_back(c); }
+};
+spare_list spare_cells;
 cell *return_value;
 
 cell *new_binding(uint16_t kind, const cell *formal) {
