@@ -31,11 +31,24 @@ struct name_hash {
     uint32_t mixed;  // selects the index slot
 };
 
+uint64_t mix(uint64_t value) {
+    value = (value ^ (value >> 32)) * 0xC4CEB9FE1A85EC53ull;
+    return value ^ (value >> 29);
+}
+
 // The byte sum and a mixing hash in one pass, eight bytes at a time.
+// Trailing decimal digits (array subscripts such as a[1 ... a[99999) keep
+// some locality: names that differ only in the last four bits of their
+// number go to neighbouring slots, so walking an array in order touches
+// the index a cache line at a time, while blocks of sixteen still scatter.
 name_hash hash_of(const char *name, std::size_t length) {
+    std::size_t digits_start = length;
+    while (digits_start > 0 && length - digits_start < 9 && name[digits_start - 1] >= '0' &&
+           name[digits_start - 1] <= '9')
+        --digits_start;
     uint64_t sum = 0, mixed = 0x9E3779B97F4A7C15ull ^ length;
     std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
+    for (; i + 8 <= digits_start; i += 8) {
         uint64_t word;
         std::memcpy(&word, name + i, 8);
         uint64_t pairs = (word & 0x00FF00FF00FF00FFull) + ((word >> 8) & 0x00FF00FF00FF00FFull);
@@ -44,14 +57,21 @@ name_hash hash_of(const char *name, std::size_t length) {
         mixed ^= mixed >> 29;
     }
     uint64_t tail = 0;
-    for (unsigned shift = 0; i < length; ++i, shift += 8) {
+    for (unsigned shift = 0; i < digits_start; ++i, shift += 8) {
         unsigned char byte = static_cast<unsigned char>(name[i]);
         sum += byte;
         tail |= static_cast<uint64_t>(byte) << shift;
     }
-    mixed = (mixed ^ tail) * 0xC4CEB9FE1A85EC53ull;
-    mixed ^= mixed >> 32;
-    return {static_cast<uint16_t>(sum), static_cast<uint32_t>(mixed)};
+    uint32_t number = 0;
+    for (; i < length; ++i) {
+        sum += static_cast<unsigned char>(name[i]);
+        number = number * 10 + static_cast<uint32_t>(name[i] - '0');
+    }
+    mixed = mix(mixed ^ tail);
+    if (digits_start == length)
+        return {static_cast<uint16_t>(sum), static_cast<uint32_t>(mixed)};
+    mixed = mix(mixed ^ ((number >> 4) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(length - digits_start) << 59));
+    return {static_cast<uint16_t>(sum), (static_cast<uint32_t>(mixed) & ~15u) | (number & 15u)};
 }
 
 bool same_name(const cell *symbol, const char *name, std::size_t length) {
