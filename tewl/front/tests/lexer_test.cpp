@@ -55,25 +55,31 @@ std::string token_name(int token) {
     }
 }
 
-// The tokens of `text` up to the end, separated by spaces.
-std::string tokens_of(const char *text) {
+// What `describe` makes of the tokens of `text`, or the diagnostic.
+template <typename Describe>
+std::string lex(const char *text, Describe describe) {
     fresh_front_end();
     set_program_text(text);
     std::string out;
     bool failed;
-    std::string error = capture_stderr(
-        [&] {
-            for (int i = 0; i < 200; ++i) {
-                int token = next_token();
-                if (token == 0)
-                    break;
-                if (!out.empty())
-                    out += ' ';
-                out += token_name(token);
-            }
-        },
-        failed);
+    std::string error = capture_stderr([&] { out = describe(); }, failed);
     return failed ? "error: " + error : out;
+}
+
+// The tokens of `text` up to the end, separated by spaces.
+std::string tokens_of(const char *text) {
+    return lex(text, [] {
+        std::string out;
+        for (int i = 0; i < 200; ++i) {
+            int token = next_token();
+            if (token == 0)
+                break;
+            if (!out.empty())
+                out += ' ';
+            out += token_name(token);
+        }
+        return out;
+    });
 }
 
 struct token_case {
@@ -138,17 +144,10 @@ TEST(Lexer, TokenSequences) {
 
 // The first token's constant value in compact form.
 std::string constant_of(const char *text) {
-    fresh_front_end();
-    set_program_text(text);
-    bool failed;
-    std::string value;
-    std::string error = capture_stderr(
-        [&] {
-            int token = next_token();
-            value = token == CONSTANT ? tree_text(token_value) : "token " + token_name(token);
-        },
-        failed);
-    return failed ? "error: " + error : value;
+    return lex(text, [] {
+        int token = next_token();
+        return token == CONSTANT ? tree_text(token_value) : "token " + token_name(token);
+    });
 }
 
 struct constant_case {
