@@ -58,8 +58,8 @@ const char *elemname(cell *array, cell *subscripts, uint32_t *length) {
     uint32_t prefix_length;
     const char *prefix = name_of(array, &prefix_length);
     if (!is_list_node(subscripts)) {
-        uint32_t size;
-        const char *text = exprstring(subscripts, &size);
+        uint32_t size = 0;
+        const char *text = subscripts ? exprstring(subscripts, &size) : "";
         element_name.length = 0;
         element_name.append(prefix, prefix_length);
         element_name.append("[", 1);
@@ -96,7 +96,9 @@ cell *array_operand(cell *operand) {
     }
     if (operand->kind == ARRAY)
         return operand;
-    if (is_unset(operand) && !(operand->flags & V_EXPR)) {
+    // The shared never-assigned value stands for many operands: it never
+    // becomes an array itself.
+    if (is_unset(operand) && !(operand->flags & V_EXPR) && operand != unset_cell) {
         operand->kind = ARRAY;
         operand->right = nullptr;
         return operand;
