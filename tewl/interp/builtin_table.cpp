@@ -52,18 +52,7 @@ builtin_arguments::builtin_arguments(cell *node, unsigned minimum, unsigned maxi
         report_error("wrong number of arguments to function \"%s\"", node->left->name);
 }
 
-cell *builtin_arguments::next() {
-    if (!rest)
-        return nullptr;
-    cell *item = rest;
-    if (is_argument_list(rest)) {
-        item = rest->left;
-        rest = rest->right;
-    } else {
-        rest = nullptr;
-    }
-    return item;
-}
+cell *builtin_arguments::next() { return next_list_item(rest); }
 
 argument_text::argument_text(cell *argument) {
     uint32_t size;

@@ -92,7 +92,10 @@ cell *builtin_length(cell *node) {
     if (!argument)
         return make_int(static_cast<int32_t>(record_length));
     uint32_t length;
-    exprstring(argument, &length);
+    if (argument->kind == FIELD)
+        field_text(exprint(argument->left), &length);   // no value cell needed
+    else
+        exprstring(argument, &length);
     return make_int(static_cast<int32_t>(length));
 }
 

@@ -151,17 +151,28 @@ cell *assignment(cell *node) {
     return store_value(target, value);
 }
 
+// x++ or x-- on a variable holding an integer, done in place; false when
+// the step would overflow (or the operand is something else).
+bool step_integer_variable(cell *node) {
+    cell *target = node->left;
+    if (target->kind != VAR || !(target->flags & V_INT))
+        return false;
+    int32_t updated;
+    bool overflow = node->kind == POSTINC ? __builtin_add_overflow(target->value.ival, 1, &updated)
+                                          : __builtin_sub_overflow(target->value.ival, 1, &updated);
+    if (overflow)
+        return false;
+    target->value.ival = updated;
+    return true;
+}
+
 cell *post_increment(cell *node) {
     cell *target = node->left;
     uint16_t kind = node->kind == POSTINC ? ADD : SUB;
     if (target->kind == VAR && (target->flags & V_INT)) {
-        int32_t old = target->value.ival, updated;
-        bool overflow = kind == ADD ? __builtin_add_overflow(old, 1, &updated)
-                                    : __builtin_sub_overflow(old, 1, &updated);
-        if (!overflow) {
-            target->value.ival = updated;
+        int32_t old = target->value.ival;
+        if (step_integer_variable(node))
             return make_int(old);
-        }
     }
     if (target->kind == INDEX && pure_expression(target->right)) {
         cell *element = element_reference(array_operand(target->left), target->right,
@@ -190,17 +201,8 @@ cell *logical(cell *node) {
 } // namespace
 
 void evaluate_for_effect(cell *node) {
-    if ((node->kind == POSTINC || node->kind == POSTDEC) && node->left->kind == VAR &&
-        (node->left->flags & V_INT)) {
-        cell *target = node->left;
-        int32_t updated;
-        bool overflow = node->kind == POSTINC ? __builtin_add_overflow(target->value.ival, 1, &updated)
-                                              : __builtin_sub_overflow(target->value.ival, 1, &updated);
-        if (!overflow) {
-            target->value.ival = updated;
-            return;
-        }
-    }
+    if ((node->kind == POSTINC || node->kind == POSTDEC) && step_integer_variable(node))
+        return;
     operand_value(node);
 }
 

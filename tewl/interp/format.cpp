@@ -20,14 +20,7 @@ struct argument_list {
     cell *next() {
         if (!rest)
             report_error("insufficient arguments to printf or sprintf");
-        cell *item = rest;
-        if (rest->kind == LIST && (rest->flags & V_EXPR)) {
-            item = rest->left;
-            rest = rest->right;
-        } else {
-            rest = nullptr;
-        }
-        return item;
+        return next_list_item(rest);
     }
 };
 

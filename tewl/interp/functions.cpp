@@ -99,19 +99,6 @@ void unbind_to(std::size_t base) {
     }
 }
 
-cell *next_of(cell *&rest) {
-    if (!rest)
-        return nullptr;
-    cell *item = rest;
-    if (rest->kind == LIST && (rest->flags & V_EXPR)) {
-        item = rest->left;
-        rest = rest->right;
-    } else {
-        rest = nullptr;
-    }
-    return item;
-}
-
 } // namespace
 
 void set_return_value(cell *value) { return_value = value; }
@@ -130,8 +117,8 @@ cell *callfunc(cell *node) {
     // argument that names a parameter sees the caller's value.
     std::size_t base = bindings.size();
     cell *formals = definition->left, *actuals = node->right;
-    while (cell *formal = next_of(formals)) {
-        cell *binding = bind_argument(formal, next_of(actuals));
+    while (cell *formal = next_list_item(formals)) {
+        cell *binding = bind_argument(formal, next_list_item(actuals));
         bindings.push_back({formal, nullptr, binding});
     }
     for (std::size_t i = base; i < bindings.size(); ++i) {

@@ -24,6 +24,21 @@ inline constexpr unsigned STREAM_TABLE_SIZE = 16;
 inline constexpr unsigned CALL_DEPTH_LIMIT = 30000;
 
 // ---------------------------------------------------------------------------
+// Lists: a chain of LIST links (element, rest) or a single element.
+
+// The next element of the list at `rest` (advancing it); null at the end.
+inline cell *next_list_item(cell *&rest) {
+    cell *item = rest;
+    if (rest && rest->kind == LIST && (rest->flags & V_EXPR)) {
+        item = rest->left;
+        rest = rest->right;
+    } else {
+        rest = nullptr;
+    }
+    return item;
+}
+
+// ---------------------------------------------------------------------------
 // Expressions (eval.cpp).
 
 cell *exprreduce(cell *node);

@@ -5,18 +5,6 @@
 
 namespace {
 
-// Splits a list link into its element and the rest.
-cell *next_item(cell *&rest) {
-    cell *item = rest;
-    if (rest->kind == LIST) {
-        item = rest->left;
-        rest = rest->right;
-    } else {
-        rest = nullptr;
-    }
-    return item;
-}
-
 bool range_selects(cell *range) {
     if (range->flags & V_RANGE_ON) {
         if (exprtruth(range->right))
@@ -103,7 +91,7 @@ int run_statement(cell *statement) {
 
 int runstmts(cell *statements) {
     for (cell *rest = statements; rest;) {
-        cell *statement = next_item(rest);
+        cell *statement = next_list_item(rest);
         if (!statement)
             continue;
         if (temporaries_overflowed())
@@ -120,7 +108,7 @@ void runpacts(cell *items) {
     if (phase)
         clear_record();
     for (cell *rest = items; rest;) {
-        cell *item = next_item(rest);
+        cell *item = next_list_item(rest);
         if (!item || item->kind != PACT)
             report_error("internal execution tree error at \"%s\"", "PACT");
         if (item_selected(item->left) && item->right && runstmts(item->right))

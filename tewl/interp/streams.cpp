@@ -179,13 +179,7 @@ void run_print(cell *node) {
         const char *separator = nullptr;
         bool first = true;
         for (cell *rest = items; rest;) {
-            cell *item = rest;
-            if (rest->kind == LIST && (rest->flags & V_EXPR)) {
-                item = rest->left;
-                rest = rest->right;
-            } else {
-                rest = nullptr;
-            }
+            cell *item = next_list_item(rest);
             if (!first) {
                 if (!separator)
                     separator = separator_text(var_OFS, &separator_length, local);
