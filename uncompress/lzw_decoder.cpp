@@ -14,9 +14,10 @@ HeaderStatus parse_header(const uint8_t *data, size_t size, StreamHeader &header
     return header.maxbits > max_bits ? HeaderStatus::too_many_bits : HeaderStatus::valid;
 }
 
-LzwDecoder::LzwDecoder(StreamHeader header)
+LzwDecoder::LzwDecoder(StreamHeader header, size_t window_size)
     : maxbits_(header.maxbits), block_mode_(header.block_mode), maxmaxcode_(1u << header.maxbits),
-      table_size_(1u << std::max(header.maxbits, int(initial_bits))) {
+      table_size_(1u << std::max(header.maxbits, int(initial_bits))),
+      window_size_(std::max(window_size, size_t(8) * table_size_)), window_history_(window_size_ / 8) {
     state_.free_ent = block_mode_ ? clear_code + 1 : clear_code;
 }
 
@@ -26,7 +27,7 @@ bool LzwDecoder::allocate() {
     prefix_.reset(new (std::nothrow) uint16_t[table_size_]());
     suffix_.reset(new (std::nothrow) uint8_t[table_size_]());
     copy_.reset(new (std::nothrow) uint64_t[table_size_]());
-    window_.reset(new (std::nothrow) uint8_t[window_size]());
+    window_.reset(new (std::nothrow) uint8_t[window_size_]());
     if (!prefix_ || !suffix_ || !copy_ || !window_) return false;
     for (unsigned code = 0; code < 256; code++) {
         suffix_[code] = uint8_t(code);
@@ -89,7 +90,7 @@ int LzwDecoder::next_group_code(const uint8_t *&in, const uint8_t *end, bool inp
 // how far the contents moved.
 size_t LzwDecoder::make_room() {
     State &s = state_;
-    size_t keep_from = std::min(delivered_, s.end - window_history);
+    size_t keep_from = std::min(delivered_, s.end - window_history_);
     std::memmove(window_.get(), window_.get() + keep_from, s.end - keep_from);
     s.base += keep_from;
     s.end -= keep_from;
@@ -113,7 +114,9 @@ void LzwDecoder::walk_string(unsigned code, uint8_t *dest, unsigned length) cons
 // previous string followed by this string's first byte, which is a copy
 // that starts where the previous string starts.
 [[gnu::always_inline]] inline bool LzwDecoder::take_code(State &s, unsigned code) {
-    if (code > s.free_ent) return false;
+    // A code may stand for the entry being defined right now, but only
+    // while the table has room for it.
+    if (code > s.free_ent || (code == s.free_ent && s.free_ent >= maxmaxcode_)) return false;
     const bool being_defined = code == s.free_ent;
     uint8_t *const window = window_.get();
     uint8_t *const dest = window + s.end;
@@ -160,11 +163,13 @@ void LzwDecoder::walk_string(unsigned code, uint8_t *dest, unsigned length) cons
 }
 
 LzwDecoder::Status LzwDecoder::produce(const uint8_t *&in, const uint8_t *in_end, bool input_ends, size_t wanted) {
+    // At most a quarter of the window waits to be handed out, so a slide
+    // always leaves room for the longest string.
     State s = state_;
-    size_t stop = delivered_ + wanted;
+    size_t stop = delivered_ + std::min(wanted, window_size_ / 4);
     Status status = Status::output_full;
     while (s.end < stop) {
-        if (s.end + table_size_ + 16 > window_size) {
+        if (s.end + table_size_ + 16 > window_size_) {
             state_ = s;
             stop -= make_room();
             s = state_;

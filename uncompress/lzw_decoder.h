@@ -33,7 +33,11 @@ HeaderStatus parse_header(const uint8_t *data, size_t size, StreamHeader &header
 
 class LzwDecoder {
 public:
-    explicit LzwDecoder(StreamHeader header);
+    static constexpr size_t default_window_size = size_t(1) << 21;
+
+    // The window is at least eight times the table (a longest string and
+    // history to spare); a small one suits tests that want it to slide.
+    explicit LzwDecoder(StreamHeader header, size_t window_size = default_window_size);
 
     // Allocates the tables; false when memory is short.
     bool allocate();
@@ -60,8 +64,6 @@ private:
     static constexpr int initial_bits = 9;
     static constexpr unsigned clear_code = 256;
     static constexpr size_t group_capacity = max_bits + 4;   // room for a 4-byte load
-    static constexpr size_t window_size = size_t(1) << 21;
-    static constexpr size_t window_history = size_t(1) << 18;   // kept when the window slides
     enum : int { code_needs_input = -1, code_end_of_data = -2 };
 
     // What changes from code to code.  The decoding loop works on a copy in
@@ -85,6 +87,8 @@ private:
     const bool block_mode_;
     const unsigned maxmaxcode_;       // 1 << maxbits: the table size of the format
     const unsigned table_size_;       // entries allocated: never below 9-bit codes
+    const size_t window_size_;
+    const size_t window_history_;     // kept when the window slides: an eighth
     std::unique_ptr<uint16_t[]> prefix_;
     std::unique_ptr<uint8_t[]> suffix_;
     // Per entry: the stream offset of a copy of its string (low 48 bits) and

@@ -122,6 +122,17 @@ TEST(LzwDecoder, StringsLongerThanTheOutputSpace) {
     EXPECT_TRUE(decode(stream, 1 << 20, 100).data == data);
 }
 
+// Without clears the table's first entries live on while megabytes of
+// output pass: their copies leave the output window and their strings come
+// from the prefix chain.
+TEST(LzwDecoder, EntriesOlderThanTheWindow) {
+    std::string data = random_bytes(3000000, 8, 5);
+    std::string stream = compress(data, 14, false);
+    Decoded d = decode(stream, 1 << 16, 1 << 17);
+    EXPECT_EQ(Status::finished, d.status);
+    EXPECT_TRUE(d.data == data);
+}
+
 TEST(LzwDecoder, CorruptStreamsEndWithWhatWasDecoded) {
     const struct {
         const char *name;
@@ -137,6 +148,11 @@ TEST(LzwDecoder, CorruptStreamsEndWithWhatWasDecoded) {
         EXPECT_EQ(Status::corrupt, d.status) << c.name;
         EXPECT_EQ(c.before, d.data) << c.name;
     }
+    // With 4-bit codes declared the table is full from the start: the code
+    // after the single bytes stands for an entry that is never defined.
+    Decoded full = decode(code_stream({65, 257}, 4));
+    EXPECT_EQ(Status::corrupt, full.status);
+    EXPECT_EQ("A", full.data);
 }
 
 TEST(LzwDecoder, CodesThatAreValid) {
