@@ -61,6 +61,15 @@ int next_source_byte() {
     for (;;) {
         if (script_stream) {
             int c = std::getc(script_stream);
+            if (c == '\r') {
+                // Program files are text: a carriage return before a line
+                // feed is not part of the program.
+                int next = std::getc(script_stream);
+                if (next == '\n')
+                    return next;
+                if (next != EOF)
+                    std::ungetc(next, script_stream);
+            }
             if (c != EOF)
                 return c;
             close_script();
