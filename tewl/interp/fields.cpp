@@ -187,17 +187,6 @@ splitter splitter_for(const char *text, uint32_t length) {
     return how;
 }
 
-void select_field_splitter(const char *text, uint32_t length) {
-    free_regex(fs_regex);
-    fs_regex = nullptr;
-    if (length > 1) {
-        fs_regex = compile_regex(text, length, FS_REGEX_OPTIONS);
-        field_splitter.kind = SPLIT_REGEX;
-        field_splitter.regex = fs_regex;
-    } else {
-        field_splitter = splitter_for(text, length);
-    }
-}
 
 namespace {
 
@@ -208,6 +197,7 @@ namespace {
 split_cursor progress{nullptr, nullptr};
 char *split_out;
 bool split_complete;
+bool assigned_record_unsplit;   // $0 was assigned and not split yet
 
 void begin_split() {
     if (!field_buffer)
@@ -218,6 +208,7 @@ void begin_split() {
     progress = {literal_buffer, literal_buffer + record_length};
     fields_split = true;
     split_complete = false;
+    assigned_record_unsplit = false;
 }
 
 // The blank splitter over the NUL-terminated record, without a call per
@@ -271,6 +262,27 @@ void split_until(unsigned wanted) {
 
 } // namespace
 
+void select_field_splitter(const char *text, uint32_t length) {
+    // A record assigned to $0, or one whose splitting has begun, is split
+    // with the separator of that moment, so finish it before FS changes.
+    if (assigned_record_unsplit || (fields_split && !split_complete))
+        split_until(~0u);
+    free_regex(fs_regex);
+    fs_regex = nullptr;
+    if (length > 1) {
+        fs_regex = compile_regex(text, length, FS_REGEX_OPTIONS);
+        field_splitter.kind = SPLIT_REGEX;
+        field_splitter.regex = fs_regex;
+    } else {
+        field_splitter = splitter_for(text, length);
+    }
+}
+
+void forget_record_split() {
+    fields_split = false;
+    assigned_record_unsplit = false;
+}
+
 void splitrecord() {
     fields_split = false;
     split_until(~0u);
@@ -308,8 +320,9 @@ void set_record_text(const char *text, uint32_t length) {
     literal_buffer[length] = '\0';
     record_length = length;
     fields_split = false;
-    // Fields are split when first referenced; NF, when the program names
-    // it, must be current at once.
+    // Fields are split when first referenced (or when FS changes first);
+    // NF, when the program names it, must be current at once.
+    assigned_record_unsplit = true;
     if (nf_referenced)
         splitrecord();
 }

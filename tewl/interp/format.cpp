@@ -37,7 +37,13 @@ void format_one(text_buffer &out, const char *specification, T value) {
     out.length += static_cast<std::size_t>(written);
 }
 
+// The value of a '*': a width (negative: the '-' flag) or, after '.', a
+// precision (negative: as if there were none).
 void append_integer_text(char *specification, std::size_t &used, int32_t value) {
+    if (value < 0 && specification[used - 1] == '.') {
+        --used;
+        return;
+    }
     char digits[16];
     int count = std::snprintf(digits, sizeof digits, "%d", value);
     for (int i = 0; i < count && used < SPECIFICATION_SIZE - 3; ++i)

@@ -120,6 +120,7 @@ extern in_stream *main_input;    // the current main input, or null
 // 1 record read, 0 end of input, -1 error at end.  `stream` null: the main input.
 int readrecord(char *dest, uint32_t *length, in_stream *stream);
 void splitrecord();
+void forget_record_split();   // a new record was read: nothing split yet
 cell *fieldref(int32_t n);
 // The text of $n (split on demand); "" for a field that does not exist.
 const char *field_text(int32_t n, uint32_t *length);

@@ -46,7 +46,7 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream) {
     }
     if (dest == literal_buffer) {
         record_length = read_length;
-        fields_split = false;
+        forget_record_split();
         if (nf_referenced)
             splitrecord();
     }

@@ -35,6 +35,9 @@ TEST(TewlRecords, Splitters) {
          "4\n[][a][b][]\n", ",a;;b,\n"},
         // Fields are split at their first reference, with the FS of that moment.
         {"FS changed before the first field reference", "{ FS = \",\"; print $1 }", "a\nc\n", "a,b c\nc,d\n"},
+        {"assigned record splits with the FS of the assignment", "BEGIN { FS = \",\"; $0 = \"a,b\"; FS = \":\"; print $1 }",
+         "a\n"},
+        {"a record split once referenced keeps its FS", "{ x = $1; FS = \",\"; print $3 }", "c,d\n", "a b c,d\n"},
         {"bad FS expression", "BEGIN { FS = \"(a\" }", "", "", {},
          "tewl: line 0 (BEGIN): syntax error \"( ) inbalance\" in /(a/\n\n", 1},
         {"-F with an empty value", "{ print NF }", "1\n", "a b\n", {}, "", 0, {}, {}, {"-F"}},

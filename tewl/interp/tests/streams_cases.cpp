@@ -26,6 +26,7 @@ TEST(TewlStreams, Printf) {
         {"characters", "BEGIN { printf(\"%c%c%c\\n\", 65, \"BCD\", \"\") }", std::string("AB") + '\0' + "\n"},
         {"star width", "BEGIN { printf(\"%*d|%-*d|\\n\", 4, 7, 3, 1) }", "   7|1  |\n"},
         {"negative star width", "BEGIN { printf(\"%*d|\\n\", -3, 7) }", "7  |\n"},
+        {"negative star precision is none", "BEGIN { printf(\"%.*f|\\n\", -1, 2.5) }", "2.500000|\n"},
         {"percent and length letters", "BEGIN { printf(\"100%% %ld %5%|\\n\", 3) }", "100% 3 %|\n"},
         {"unsigned and hexadecimal of 32-bit values", "BEGIN { printf(\"%u %x %o %X\\n\", -1, 255, 8, 255) }",
          "4294967295 ff 10 FF\n"},
