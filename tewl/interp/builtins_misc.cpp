@@ -51,11 +51,33 @@ void set_key(cell *slot, cell *array, cell *element) {
     slot->length = length;
 }
 
-bool belongs_after(cell *array, cell *first, cell *second) {
+// True when every collected element is still on the array's list (the
+// comparison function may delete elements; sorting freed ones is unsafe).
+bool all_still_present(cell *array, cell **elements, std::size_t count) {
+    std::size_t found = 0;
+    for (cell *element = array->right; element; element = element->right)
+        ++found;
+    if (found != count)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        cell *element = array->right;
+        while (element && element != elements[i])
+            element = element->right;
+        if (!element)
+            return false;
+    }
+    return true;
+}
+
+bool belongs_after(cell *array, cell *first, cell *second, cell **elements, std::size_t count) {
     comparison_call &call = comparison();
     set_key(call.first_key, array, first);
     set_key(call.second_key, array, second);
-    return static_cast<int16_t>(exprint(callfunc(call.node))) > 0;
+    unsigned long removals = symbol_removals;
+    bool after = static_cast<int16_t>(exprint(callfunc(call.node))) > 0;
+    if (symbol_removals != removals && !all_still_present(array, elements, count))
+        report_error("%s: the comparison function deleted elements of the array", "asort");
+    return after;
 }
 
 } // namespace
@@ -103,7 +125,7 @@ cell *builtin_asort(cell *node) {
     for (std::size_t gap = count / 2; gap > 0; gap /= 2)
         for (std::size_t at = gap; at < count; ++at)
             for (std::size_t j = at; j >= gap; j -= gap) {
-                if (!belongs_after(array, elements[j - gap], elements[j]))
+                if (!belongs_after(array, elements[j - gap], elements[j], elements, count))
                     break;
                 cell *swap = elements[j - gap];
                 elements[j - gap] = elements[j];
