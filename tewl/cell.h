@@ -102,7 +102,7 @@ enum : uint16_t {
 // Value flags.
 
 enum : uint16_t {
-    V_OWNED = 0x0001,     // the string text belongs to this cell
+    V_OWNED = 0x0001,     // the string text belongs to this cell (malloc, room for length + 1)
     V_RANGE_ON = 0x0002,  // range pattern node: inside the range
     V_SPECIAL = 0x0004,   // assignment has side effects (RS, FS; also NF, ARGC)
     V_LINKED = 0x0008,    // element is on its array's element list

@@ -274,6 +274,13 @@ cell *assigncell(cell *dest, cell *src) {
             dest->value.sval = empty_string;
             dest->length = 0;
             dest->flags = kept | taken;
+        } else if ((dest->flags & V_OWNED) && (dest->flags & V_STR) && src->length <= dest->length) {
+            // The owned text has room for length + 1 bytes: reuse it.
+            uint32_t length = src->length;
+            std::memmove(dest->value.sval, src->value.sval, length);
+            dest->value.sval[length] = '\0';
+            dest->length = length;
+            dest->flags = kept | taken | V_OWNED;
         } else {
             char *copy = copy_text(src->value.sval, src->length);
             uint32_t length = src->length;
