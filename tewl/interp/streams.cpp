@@ -193,7 +193,7 @@ void run_print(cell *node) {
     uint32_t terminator_length;
     const char *terminator = separator_text(var_ORS, &terminator_length, local);
     write_output(out, terminator, terminator_length);
-    if (std::ferror(out))
+    if (ferror_unlocked(out))
         report_syserror("error on print");
 }
 
@@ -202,7 +202,7 @@ void run_printf(cell *node) {
     text_buffer formatted;
     format_values(node->left, formatted);
     write_output(out, formatted.data, formatted.length);
-    if (std::ferror(out))
+    if (ferror_unlocked(out))
         report_syserror("error on printf");
 }
 
