@@ -92,24 +92,28 @@ cell *builtin_length(cell *node) {
     if (!argument)
         return make_int(static_cast<int32_t>(record_length));
     uint32_t length;
-    if (argument->kind == FIELD)
-        field_text(exprint(argument->left), &length);   // no value cell needed
-    else
-        exprstring(argument, &length);
+    operand_text(argument, &length);
     return make_int(static_cast<int32_t>(length));
 }
 
 cell *builtin_substr(cell *node) {
     builtin_arguments arguments(node, 2, 3);
-    cell *subject = operand_value(arguments.next());
+    cell *subject = arguments.next();
     cell *start_argument = arguments.next(), *count_argument = arguments.next();
     uint32_t length;
-    const char *text = value_string(subject, &length);
+    bool is_string = subject->kind == FIELD;
+    const char *text;
+    if (is_string) {
+        text = operand_text(subject, &length);
+    } else {
+        cell *value = operand_value(subject);
+        is_string = value->flags & V_STR;
+        text = value_string(value, &length);
+    }
     // The text is used in place unless evaluating the other arguments could
     // change it (a converted number, or arguments with side effects).
     text_buffer copy;
-    if (!(subject->flags & V_STR) || !pure_expression(start_argument) ||
-        !pure_expression(count_argument)) {
+    if (!is_string || !pure_expression(start_argument) || !pure_expression(count_argument)) {
         copy.append(text, length);
         text = copy.data;
     }

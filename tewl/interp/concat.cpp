@@ -26,7 +26,7 @@ void collect_operands(cell *node, const cell *stop, text_buffer &texts, text_buf
         if (node->kind != CONCAT && operand == stop)
             return;
         uint32_t length;
-        const char *text = exprstring(operand, &length);
+        const char *text = operand_text(operand, &length);
         piece p{texts.length, length};
         texts.append(text, length);
         pieces.append(reinterpret_cast<const char *>(&p), sizeof p);

@@ -124,6 +124,14 @@ void forget_record_split();   // a new record was read: nothing split yet
 cell *fieldref(int32_t n);
 // The text of $n (split on demand); "" for a field that does not exist.
 const char *field_text(int32_t n, uint32_t *length);
+// The text of an operand for a use that needs only its text: a field's
+// text is taken where it lies, without making (and classifying) a value.
+// Valid until the next conversion of a number or change of the record.
+inline const char *operand_text(cell *operand, uint32_t *length) {
+    if (operand->kind == FIELD)
+        return field_text(exprint(operand->left), length);
+    return exprstring(operand, length);
+}
 cell *fieldassign(int32_t n, cell *value);
 void set_record_text(const char *text, uint32_t length);
 void clear_record();

@@ -186,7 +186,13 @@ void run_print(cell *node) {
                 write_output(out, separator, separator_length);
             }
             first = false;
-            write_value(out, operand_value(item));
+            if (item->kind == FIELD) {
+                uint32_t length;
+                const char *text = operand_text(item, &length);
+                write_output(out, text, length);
+            } else {
+                write_value(out, operand_value(item));
+            }
         }
     }
     char local[32];
