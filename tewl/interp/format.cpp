@@ -2,10 +2,12 @@
 //
 // A conversion specification is collected into a 40-byte buffer and then
 // handed to the C library's formatting.  Choices where the format itself is
-// incomplete: a specification cut off by the end of the format, or one that
-// grows to 40 bytes before its conversion letter, is written out as it
-// stands (like ordinary text) and formatting goes on after it; a printf
-// without any argument writes nothing.
+// incomplete or unusual: a specification cut off by the end of the format,
+// one that grows to 40 bytes before its conversion letter, or one holding a
+// character that is not a flag, digit or '.' (such as the n of %n or the $
+// of %1$d, which the C library would act on) is written out as it stands,
+// like ordinary text, and formatting goes on after it; a printf without any
+// argument writes nothing.
 #include <cstdio>
 #include <cstring>
 
@@ -14,6 +16,10 @@
 namespace {
 
 constexpr std::size_t SPECIFICATION_SIZE = 40;
+
+bool is_specification_character(char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == ' ' || c == '#';
+}
 
 struct argument_list {
     cell *rest;
@@ -135,6 +141,13 @@ void run_format(const char *format, std::size_t length, argument_list &arguments
                 break;
             default:
                 specification[used++] = c;
+                if (!is_specification_character(c)) {
+                    // Not a flag, digit or '.': handing it to the C library could
+                    // make it read or write arguments that do not exist (%n, %1$d),
+                    // so the specification is written as it stands.
+                    out.append(specification, used);
+                    done = true;
+                }
                 break;
             }
         }

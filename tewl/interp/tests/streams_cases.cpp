@@ -40,6 +40,7 @@ TEST(TewlStreams, Printf) {
         {"over-long specification is written as it stands",
          "BEGIN { printf(\"%000000000000000000000000000000000000000000001d|\\n\", 5) }",
          "%000000000000000000000000000000000000000000001d|\n"},
+        {"unknown letters end the specification", "BEGIN { printf(\"%n|%1$d|%hd|%5k\\n\", 1, 2) }", "%n|%1$d|%hd|%5k\n"},
         {"numeric format", "BEGIN { printf 12; printf \"\\n\" }", "12\n"},
     };
     tewl_test::expect_cases(cases);
