@@ -1,0 +1,62 @@
+// Arbitrary format texts through the printf engine, with a fixed list of
+// arguments (numbers and strings): every format either formats or ends in
+// the "insufficient arguments" diagnostic, never in a crash.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "tewl/interp/interp.h"
+
+namespace {
+
+struct fatal_error {};
+
+[[noreturn]] void throw_fatal(int) { throw fatal_error{}; }
+
+std::FILE *null_stream() {
+    static std::FILE *stream = std::fopen("/dev/null", "w");
+    return stream;
+}
+
+// The argument list: the format cell, then numbers and strings.
+cell *format_cell;
+cell *argument_list;
+
+bool set_up() {
+    create_shared_cells();
+    create_builtin_functions(nullptr);
+    create_keywords();
+    create_builtin_variables(" ");
+    format_cell = make_string("", 0, 0);
+    cell *values[] = {make_int(-42), make_real(3.25), make_string("text", 4, 0), make_int(65),
+                      make_real(-1e300), make_string("", 0, 0), make_int(7)};
+    cell *rest = nullptr;
+    for (int i = sizeof values / sizeof values[0] - 1; i >= 0; --i)
+        rest = rest ? make_node(LIST, values[i], rest) : values[i];
+    argument_list = make_node(LIST, format_cell, rest);
+    running = true;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
+    static bool ready = set_up();
+    (void)ready;
+    std::string format(reinterpret_cast<const char *>(data), size);
+    format_cell->value.sval = format.data();
+    format_cell->length = static_cast<uint32_t>(format.size());
+    fatal_exit_hook = throw_fatal;
+    std::FILE *saved = stderr;
+    stderr = null_stream();
+    try {
+        text_buffer out;
+        format_values(argument_list, out);
+    } catch (const fatal_error &) {
+    }
+    stderr = saved;
+    hold_count = 0;
+    release_temporaries();
+    return 0;
+}
