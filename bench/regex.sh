@@ -14,6 +14,7 @@ if [ ! -x "$binary" ]; then
   exit 0
 fi
 "$binary" --benchmark_format=csv "$@" 2>/dev/null | awk -F, '
+  /^"compile\// { name = $1; gsub(/"/, "", name); sub(/compile\//, "", name); compile[name] = $4 }
   /^"match\// {
     name = $1; gsub(/"/, "", name); split(name, part, "/")
     time[part[2], part[3]] = $4 / 1e6; if (!(part[2] in seen)) { seen[part[2]] = 1; order[++n] = part[2] }
@@ -21,6 +22,8 @@ fi
   function ratio(theirs, ours) { return theirs == "" ? "-" : sprintf("%.2f", theirs / ours) }
   function ms(value) { return value == "" ? "-" : sprintf("%.1f", value) }
   END {
+    printf "compiling one pattern (ns): ours %.0f, regcomp %.0f, re2 %s\n\n", compile["ours"], compile["regcomp"],
+           compile["re2"] == "" ? "-" : sprintf("%.0f", compile["re2"])
     print "milliseconds per pass; ratios: their time / ours"
     printf "%-15s | %7s %7s %7s %6s %6s | %7s %7s %7s %6s %6s\n", "pattern", "match", "regexec", "re2", "/rgx", "/re2",
            "posn", "regexec", "re2", "/rgx", "/re2"

@@ -146,7 +146,40 @@ void re2_partial(benchmark::State &state, const bench_pattern *p) {
 }
 #endif
 
+// Compiling: dynamic expressions are compiled while a program runs.
+const char *const compiled_pattern = "^[A-Z][a-z]+: ([0-9]+\\.[0-9]+|alpha|bravo)$";
+
+void compile_ours(benchmark::State &state) {
+    for (auto _ : state) {
+        re_compiled record{};
+        benchmark::DoNotOptimize(re_compile(&record, compiled_pattern, RE_EXTENDED | RE_NEWLINE_OK));
+        re_free(&record);
+    }
+}
+
+void compile_regcomp(benchmark::State &state) {
+    for (auto _ : state) {
+        regex_t expression;
+        benchmark::DoNotOptimize(regcomp(&expression, compiled_pattern, REG_EXTENDED));
+        regfree(&expression);
+    }
+}
+
+#if BENCH_WITH_RE2
+void compile_re2(benchmark::State &state) {
+    for (auto _ : state) {
+        RE2 expression(compiled_pattern);
+        benchmark::DoNotOptimize(expression.ok());
+    }
+}
+#endif
+
 int register_all() {
+    benchmark::RegisterBenchmark("compile/ours", compile_ours);
+    benchmark::RegisterBenchmark("compile/regcomp", compile_regcomp);
+#if BENCH_WITH_RE2
+    benchmark::RegisterBenchmark("compile/re2", compile_re2);
+#endif
     for (const bench_pattern &p : patterns) {
         std::string base = std::string("match/") + p.name + "/";
         benchmark::RegisterBenchmark((base + "ours").c_str(), ours_matches, &p);
