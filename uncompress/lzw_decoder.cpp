@@ -6,6 +6,20 @@
 
 namespace uncompress {
 
+namespace {
+
+// Every byte value in order, and room for a 16-byte load from any of them.
+struct SingleBytes {
+    uint8_t bytes[256 + 16] = {};
+    constexpr SingleBytes() {
+        for (int i = 0; i < 256; i++) bytes[i] = uint8_t(i);
+    }
+};
+constexpr SingleBytes single_byte_table;
+const uint8_t *const single_bytes = single_byte_table.bytes;
+
+} // namespace
+
 HeaderStatus parse_header(const uint8_t *data, size_t size, StreamHeader &header) {
     if (size < stream_header_size || data[0] != compressed_magic[0] || data[1] != compressed_magic[1])
         return HeaderStatus::not_compressed;
@@ -24,14 +38,13 @@ LzwDecoder::LzwDecoder(StreamHeader header, size_t window_size)
 // The tables and the window start zeroed, so even entries that corrupt
 // data reaches before they are set hold defined values.
 bool LzwDecoder::allocate() {
-    prefix_.reset(new (std::nothrow) uint16_t[table_size_]());
-    suffix_.reset(new (std::nothrow) uint8_t[table_size_]());
+    link_.reset(new (std::nothrow) uint32_t[table_size_]());
     copy_.reset(new (std::nothrow) uint64_t[table_size_]());
     window_.reset(new (std::nothrow) uint8_t[window_size_]());
-    if (!prefix_ || !suffix_ || !copy_ || !window_) return false;
+    if (!link_ || !copy_ || !window_) return false;
     for (unsigned code = 0; code < 256; code++) {
-        suffix_[code] = uint8_t(code);
-        copy_[code] = uint64_t(1) << length_shift;
+        link_[code] = code;
+        copy_[code] = uint64_t(1) << length_shift | uint64_t(code) << first_shift;
     }
     return true;
 }
@@ -53,15 +66,45 @@ bool LzwDecoder::load_group(const uint8_t *&in, const uint8_t *end, bool input_e
     std::memset(group_, 0, sizeof group_);
     std::memcpy(group_, in, take);
     in += take;
-    state_.group_bits = int(take) * 8 - (state_.n_bits - 1);
-    state_.offset = 0;
+    split_group(group_, int(take) * 8 - (state_.n_bits - 1), state_.n_bits);
     return true;
 }
 
-inline unsigned LzwDecoder::code_at(int offset, int n_bits) const {
-    const uint8_t *at = group_ + (offset >> 3);
-    uint32_t word = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16;
-    return (word >> (offset & 7)) & ((1u << n_bits) - 1);
+namespace {
+
+// The codes of a full group of N-bit codes; reads two bytes past the group.
+template <int N> void split_full_group(const uint8_t *bytes, uint16_t *codes) {
+    for (int i = 0; i < 8; i++) {
+        const uint8_t *at = bytes + i * N / 8;
+        uint32_t word = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16;
+        codes[i] = uint16_t((word >> (i * N % 8)) & ((1u << N) - 1));
+    }
+}
+
+// Full groups of every width the decoder reads.
+bool split_full_group(const uint8_t *bytes, int n_bits, uint16_t *codes) {
+    switch (n_bits) {
+    case 9: split_full_group<9>(bytes, codes); return true;
+    case 10: split_full_group<10>(bytes, codes); return true;
+    case 11: split_full_group<11>(bytes, codes); return true;
+    case 12: split_full_group<12>(bytes, codes); return true;
+    case 13: split_full_group<13>(bytes, codes); return true;
+    case 14: split_full_group<14>(bytes, codes); return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// Codes start at every n_bits-th bit position below `usable_bits`.
+void LzwDecoder::split_group(const uint8_t *bytes, int usable_bits, int n_bits) {
+    state_.next = 0;
+    state_.count = 0;
+    for (int offset = 0; offset < usable_bits; offset += n_bits) {
+        const uint8_t *at = bytes + (offset >> 3);
+        uint32_t word = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16;
+        codes_[state_.count++] = uint16_t((word >> (offset & 7)) & ((1u << n_bits) - 1));
+    }
 }
 
 int LzwDecoder::next_group_code(const uint8_t *&in, const uint8_t *end, bool input_ends) {
@@ -75,14 +118,12 @@ int LzwDecoder::next_group_code(const uint8_t *&in, const uint8_t *end, bool inp
         s.maxcode = (1u << initial_bits) - 1;
         s.clear_pending = false;
     }
-    s.offset = s.group_bits;   // the rest of the group is skipped, even while input is awaited
+    s.next = s.count;   // the rest of the group is skipped, even while input is awaited
     bool ended = false;
     if (!load_group(in, end, input_ends, ended)) return code_needs_input;
     if (ended) return code_end_of_data;
-    if (s.offset >= s.group_bits) return next_group_code(in, end, input_ends);   // a last group without a code
-    unsigned code = code_at(s.offset, s.n_bits);
-    s.offset += s.n_bits;
-    return int(code);
+    if (s.count == 0) return next_group_code(in, end, input_ends);   // a last group without a code
+    return codes_[s.next++];
 }
 
 // Moves the window down when a longest string might not fit behind its
@@ -100,12 +141,11 @@ size_t LzwDecoder::make_room() {
 
 // Writes `length` bytes of the string of `code` backwards along the prefix
 // chain: for strings whose copy has left the window.
-void LzwDecoder::walk_string(unsigned code, uint8_t *dest, unsigned length) const {
-    const uint16_t *prefix = prefix_.get();
-    const uint8_t *suffix = suffix_.get();
+void LzwDecoder::walk_string(const uint32_t *link, unsigned code, uint8_t *dest, unsigned length) {
     for (unsigned i = length; i > 0;) {
-        dest[--i] = suffix[code];
-        code = prefix[code];
+        uint32_t entry = link[code];
+        dest[--i] = uint8_t(entry);
+        code = entry >> 8;
     }
 }
 
@@ -113,28 +153,31 @@ void LzwDecoder::walk_string(unsigned code, uint8_t *dest, unsigned length) cons
 // previous string followed by its own first byte; then the new entry: the
 // previous string followed by this string's first byte, which is a copy
 // that starts where the previous string starts.
-[[gnu::always_inline]] inline bool LzwDecoder::take_code(State &s, unsigned code) {
+[[gnu::always_inline]] inline bool LzwDecoder::take_code(State &s, const Tables &t, unsigned code) {
     // A code may stand for the entry being defined right now, but only
     // while the table has room for it.
-    if (code > s.free_ent || (code == s.free_ent && s.free_ent >= maxmaxcode_)) return false;
+    if (code > s.free_ent || (code == s.free_ent && s.free_ent >= t.maxmaxcode)) return false;
     const bool being_defined = code == s.free_ent;
-    uint8_t *const window = window_.get();
+    uint8_t *const window = t.window;
     uint8_t *const dest = window + s.end;
     const uint64_t here = s.base + s.end;
     const unsigned old_length = unsigned(here - s.previous_start);   // the previous string ends here
-    const uint64_t record = being_defined ? 0 : copy_[code];
+    const uint64_t record = being_defined ? 0 : t.copy[code];
     const unsigned length = being_defined ? old_length + 1 : unsigned(record >> length_shift);
-    if (length == 0 || length > table_size_) return false;
+    if (length == 0 || length > t.table_size) return false;
 
     const unsigned copied = being_defined ? length - 1 : length;
     const unsigned source_code = being_defined ? s.oldcode : code;
-    const uint64_t from = being_defined ? s.previous_start : record & ((uint64_t(1) << length_shift) - 1);
-    if (source_code < 256) {
-        dest[0] = uint8_t(source_code);
-    } else if (from >= s.base && from + copied <= here) {
+    const uint64_t from = being_defined ? s.previous_start : record & offset_mask;
+    const uint8_t first = being_defined ? s.finchar : uint8_t(record >> first_shift);
+    if (source_code < 256 && copied != 1) return false;   // a single byte is never more
+    // A single byte is copied from the table of all bytes, so the common
+    // cases share one path.
+    const bool in_window = from != offset_mask && from >= s.base && from + copied <= here;
+    const uint8_t *source = source_code < 256 ? single_bytes + source_code : window + (in_window ? from - s.base : 0);
+    if (source_code < 256 || in_window) {
         // The copy lies wholly before dest, and the window has room behind
         // dest for a 16-byte store.
-        const uint8_t *source = window + (from - s.base);
         if (copied <= 16) {
             uint8_t chunk[16];
             std::memcpy(chunk, source, 16);
@@ -143,16 +186,17 @@ void LzwDecoder::walk_string(unsigned code, uint8_t *dest, unsigned length) cons
             std::memcpy(dest, source, copied);
         }
     } else {
-        walk_string(source_code, dest, copied);
+        walk_string(t.link, source_code, dest, copied);
     }
     if (being_defined) dest[length - 1] = s.finchar;
-    const uint8_t first = dest[0];
 
-    if (s.free_ent < maxmaxcode_) {
-        prefix_[s.free_ent] = uint16_t(s.oldcode);
-        suffix_[s.free_ent] = first;
-        uint64_t entry_length = std::min(old_length + 1u, table_size_);
-        copy_[s.free_ent] = entry_length << length_shift | s.previous_start;
+    if (s.free_ent < t.maxmaxcode) {
+        // The previous string and this one's first byte: it begins as the
+        // previous string does.
+        t.link[s.free_ent] = s.oldcode << 8 | first;
+        uint64_t entry_length = std::min(old_length + 1u, t.table_size);
+        uint64_t offset = s.previous_start <= offset_mask ? s.previous_start : offset_mask;
+        t.copy[s.free_ent] = entry_length << length_shift | uint64_t(s.finchar) << first_shift | offset;
         s.free_ent++;
     }
     s.finchar = first;
@@ -166,23 +210,26 @@ LzwDecoder::Status LzwDecoder::produce(const uint8_t *&in, const uint8_t *in_end
     // At most a quarter of the window waits to be handed out, so a slide
     // always leaves room for the longest string.
     State s = state_;
+    const Tables t{window_.get(), copy_.get(), link_.get(), maxmaxcode_, table_size_};
+    const size_t room_limit = window_size_ - table_size_ - 16;
+    const bool block_mode = block_mode_;
     size_t stop = delivered_ + std::min(wanted, window_size_ / 4);
     Status status = Status::output_full;
     while (s.end < stop) {
-        if (s.end + table_size_ + 16 > window_size_) {
+        if (s.end > room_limit) {
             state_ = s;
             stop -= make_room();
             s = state_;
         }
         unsigned code;
-        if (s.offset >= s.group_bits && !s.clear_pending && s.free_ent <= s.maxcode && in_end - in >= s.n_bits) {
+        if (s.next >= s.count && !s.clear_pending && s.free_ent <= s.maxcode && in_end - in >= 16 &&
+            split_full_group(in, s.n_bits, codes_)) {
             // The common new group: same width, all of it in the input.
-            std::memcpy(group_, in, size_t(s.n_bits));
             in += s.n_bits;
-            s.group_bits = 7 * s.n_bits + 1;
-            s.offset = 0;
+            s.next = 0;
+            s.count = 8;
         }
-        if (s.clear_pending || s.offset >= s.group_bits || s.free_ent > s.maxcode) {
+        if (s.clear_pending || s.next >= s.count || s.free_ent > s.maxcode) {
             state_ = s;
             int next = next_group_code(in, in_end, input_ends);
             s = state_;
@@ -197,10 +244,9 @@ LzwDecoder::Status LzwDecoder::produce(const uint8_t *&in, const uint8_t *in_end
             }
             code = unsigned(next);
         } else {
-            code = code_at(s.offset, s.n_bits);
-            s.offset += s.n_bits;
+            code = codes_[s.next++];
         }
-        if (code == clear_code && block_mode_) {
+        if (code == clear_code && block_mode) {
             // Entries stay as they are: no code above free_ent is accepted
             // and free_ent restarts after the single bytes, so old entries
             // are reached again only after they have been set anew.
@@ -215,11 +261,11 @@ LzwDecoder::Status LzwDecoder::produce(const uint8_t *&in, const uint8_t *in_end
                 break;
             }
             s.previous_start = s.base + s.end;
-            window_[s.end++] = uint8_t(code);
+            t.window[s.end++] = uint8_t(code);
             s.oldcode = code;
             s.finchar = uint8_t(code);
             s.table_started = true;
-        } else if (!take_code(s, code)) {
+        } else if (!take_code(s, t, code)) {
             corrupt_ = true;
             status = Status::corrupt;
             break;

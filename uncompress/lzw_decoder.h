@@ -76,8 +76,8 @@ private:
         unsigned oldcode = 0;
         unsigned maxcode = (1u << initial_bits) - 1;
         int n_bits = initial_bits;
-        int offset = 0;                  // bit offset of the next code in the group
-        int group_bits = 0;              // usable bit positions of the group
+        int next = 0;                    // index of the next code of the group
+        int count = 0;                   // codes in the group
         uint8_t finchar = 0;
         bool clear_pending = false;
         bool table_started = false;      // a first code has been taken since start or clear
@@ -89,14 +89,19 @@ private:
     const unsigned table_size_;       // entries allocated: never below 9-bit codes
     const size_t window_size_;
     const size_t window_history_;     // kept when the window slides: an eighth
-    std::unique_ptr<uint16_t[]> prefix_;
-    std::unique_ptr<uint8_t[]> suffix_;
-    // Per entry: the stream offset of a copy of its string (low 48 bits) and
-    // the string's length (high 16 bits), in one word for one memory access.
+    // Per entry: prefix code << 8 | suffix byte.
+    std::unique_ptr<uint32_t[]> link_;
+    // Per entry in one word, for one memory access: the string's length
+    // (bits 48-63), its first byte (bits 40-47) and the stream offset of a
+    // copy of it (bits 0-39).  Offsets beyond 2^40 do not fit: such copies
+    // are never found in the window and come from the prefix chain.
     std::unique_ptr<uint64_t[]> copy_;
     static constexpr int length_shift = 48;
+    static constexpr int first_shift = 40;
+    static constexpr uint64_t offset_mask = (uint64_t(1) << first_shift) - 1;
     std::unique_ptr<uint8_t[]> window_;
     uint8_t group_[group_capacity] = {};
+    uint16_t codes_[8] = {};          // the codes of the current group
     State state_;
     size_t delivered_ = 0;            // window bytes handed out so far
     bool finished_ = false;
@@ -105,14 +110,23 @@ private:
     // Decodes codes into the window until it holds `wanted` bytes not yet
     // handed out, the input runs short, or the data ends.
     Status produce(const uint8_t *&in, const uint8_t *end, bool input_ends, size_t wanted);
-    unsigned code_at(int offset, int n_bits) const;
+    // Takes the codes that lie wholly within the first `usable_bits` bits.
+    void split_group(const uint8_t *bytes, int usable_bits, int n_bits);
     // Starts a new group (growing or resetting the width first) and takes
     // its first code; or code_needs_input, code_end_of_data.
     int next_group_code(const uint8_t *&in, const uint8_t *end, bool input_ends);
     bool load_group(const uint8_t *&in, const uint8_t *end, bool input_ends, bool &ended);
+    // The tables and limits, copied into locals by the decoding loop.
+    struct Tables {
+        uint8_t *window;
+        uint64_t *copy;
+        uint32_t *link;
+        unsigned maxmaxcode;
+        unsigned table_size;
+    };
     // Handles a code read after the table's first; false when it is corrupt.
-    bool take_code(State &s, unsigned code);
-    void walk_string(unsigned code, uint8_t *dest, unsigned length) const;
+    static bool take_code(State &s, const Tables &t, unsigned code);
+    static void walk_string(const uint32_t *link, unsigned code, uint8_t *dest, unsigned length);
     size_t make_room();
     void deliver(uint8_t *&out, uint8_t *out_end);
 };
