@@ -74,6 +74,7 @@ namespace {
 
 // The codes of a full group of N-bit codes; reads two bytes past the group.
 template <int N> void split_full_group(const uint8_t *bytes, uint16_t *codes) {
+#pragma GCC unroll 8
     for (int i = 0; i < 8; i++) {
         const uint8_t *at = bytes + i * N / 8;
         uint32_t word = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16;
@@ -246,6 +247,8 @@ LzwDecoder::Status LzwDecoder::produce(const uint8_t *&in, const uint8_t *in_end
         } else {
             code = codes_[s.next++];
         }
+        // The next code is known already: start fetching its entry.
+        if (s.next < s.count) __builtin_prefetch(t.copy + (codes_[s.next] & (t.table_size - 1)));
         if (code == clear_code && block_mode) {
             // Entries stay as they are: no code above free_ent is accepted
             // and free_ent restarts after the single bytes, so old entries
