@@ -9,8 +9,11 @@ namespace {
 
 // Bounds that keep hostile patterns from exhausting the stack or memory.
 constexpr int max_nesting = 1000;
-constexpr size_t max_nodes = 200000;
+constexpr size_t max_nodes = 1u << 16;
 constexpr unsigned max_count = 1u << 20;  // interval counts saturate here
+// Intervals multiply the program: their copies of atoms have a budget of
+// their own, as the engines' time grows with the program's size.
+constexpr size_t max_interval_copies = 2048;
 
 // A piece of program with one entry and one exit: `last->next` is linked
 // to whatever follows.
@@ -35,6 +38,7 @@ struct compiler_state {
     int error;
     int depth;
     size_t nodes;
+    size_t interval_copies;
     re_node_block *last_block;
     int used_in_block;
     bool closed[10];
@@ -310,6 +314,7 @@ bool parse_atom(fragment &out, bool sequence_start) {
 // ---- repetitions ----
 
 re_node *copy_node(const re_node *model) {
+    if (++state.interval_copies > max_interval_copies) return fail(RE_ESPACE), nullptr;
     re_node *node = new_node(model->kind);
     if (!node) return nullptr;
     node->operand = model->operand;

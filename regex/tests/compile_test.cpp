@@ -61,6 +61,8 @@ const compile_case cases[] = {
     {"a{2}", RE_OK},
     {"(a|b)(c|d)\\2\\1", RE_OK},
     {"a\\{99999999999\\}", RE_ESPACE},
+    {"a\\{1,2000\\}b\\{1,2000\\}", RE_ESPACE},
+    {"a\\{1,2000\\}", RE_OK},
     {"", RE_OK},
     {"()", RE_OK},
     {"a||b", RE_OK},
@@ -91,7 +93,7 @@ TEST(Compile, DeepNestingAndTooManyGroupsAreRefused) {
     compiled nested(deep.c_str());
     EXPECT_EQ(nested.code, RE_ESPACE);
     std::string groups;
-    for (int i = 0; i < 33000; ++i) groups += "()";
+    for (int i = 0; i < 33000; ++i) groups += "()";  // beyond the group counter (and the node bound)
     compiled many(groups.c_str());
     EXPECT_EQ(many.code, RE_ESPACE);
     std::string fine = std::string(200, '(') + "a" + std::string(200, ')');
