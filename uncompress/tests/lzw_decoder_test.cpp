@@ -3,14 +3,15 @@
 // the corrupt streams it must refuse.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "uncompress/lzw_decoder.h"
 #include "uncompress/tests/lzw_encoder.h"
+#include "unhuff/tests/decoder_tests.h"
 
 namespace {
 
+using decoder_test::random_bytes;
 using uncompress::LzwDecoder;
 using Status = LzwDecoder::Status;
 using uncompress_test::code_stream;
@@ -44,13 +45,6 @@ Decoded decode(const std::string &stream, size_t in_step = 1 << 20, size_t out_s
             given = std::min(stream.size(), given + in_step);
         }
     }
-}
-
-std::string random_bytes(size_t n, unsigned seed, unsigned alphabet) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char &c : s) c = char(rng() % alphabet);
-    return s;
 }
 
 TEST(StreamHeader, MagicAndWidth) {

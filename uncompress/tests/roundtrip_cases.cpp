@@ -6,43 +6,16 @@
 // write readably.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "tests/harness/program_case.h"
 #include "uncompress/tests/lzw_encoder.h"
+#include "unhuff/tests/decoder_tests.h"
 
 namespace {
 
-std::string shell_output(const std::string &command) {
-    std::FILE *pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "<popen failed>";
-    std::string out;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
 void write_file(const std::string &path, const std::string &data) { std::ofstream(path, std::ios::binary) << data; }
-
-std::string random_bytes(size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char &c : s) c = char(rng());
-    return s;
-}
-
-std::string prose(size_t n) {
-    static const char *words[] = {"compress ", "the ", "table ", "codes ", "grow\n", "and ", "clear, ", "strings "};
-    std::mt19937 rng(9);
-    std::string s;
-    while (s.size() < n) s += words[rng() % 8];
-    return s;
-}
 
 // Runs uncompress on `stream` and returns its output; expects success.
 std::string uncompress_program(const std::string &stream) {
@@ -66,8 +39,8 @@ std::vector<Input> inputs(size_t size) {
     return {{"empty", ""},
             {"one byte", "A"},
             {"a long run of one byte", std::string(size, 'r')},
-            {"random bytes", random_bytes(size / 2, 1)},
-            {"text", prose(size)}};
+            {"random bytes", decoder_test::random_bytes(size / 2, 1)},
+            {"text", decoder_test::prose(size)}};
 }
 
 TEST(UncompressRoundTrip, FilesOfTheRealCompressor) {
@@ -75,7 +48,7 @@ TEST(UncompressRoundTrip, FilesOfTheRealCompressor) {
     scratch.program = "uncompress";
     harness::RunResult dir = harness::run_case(scratch);
     std::vector<Input> all = inputs(300000);
-    all.push_back({"a few megabytes", prose(3 << 20)});
+    all.push_back({"a few megabytes", decoder_test::prose(3 << 20)});
     int compared = 0;
     for (const Input &in : all) {
         std::string source = dir.directory + "/in", packed = dir.directory + "/in.Z";
@@ -85,10 +58,10 @@ TEST(UncompressRoundTrip, FilesOfTheRealCompressor) {
                 bool large = in.data.size() > 1000000;
                 if (large && (*mode || bits % 2)) continue;   // the large input: block mode, three widths
                 SCOPED_TRACE(std::string(in.name) + ", compress " + mode + "-b " + std::to_string(bits));
-                std::string stream = shell_output("compress " + std::string(mode) + "-b " + std::to_string(bits) +
+                std::string stream = decoder_test::command_output("compress " + std::string(mode) + "-b " + std::to_string(bits) +
                                                   " -c < '" + source + "'");
                 write_file(packed, stream);
-                bool readable = shell_output("compress -dc < '" + packed + "' 2>/dev/null") == in.data;
+                bool readable = decoder_test::command_output("compress -dc < '" + packed + "' 2>/dev/null") == in.data;
                 // Its block-mode files of 10 bits and more must read back;
                 // the rest only where they do.
                 if (!*mode && bits >= 10) {
@@ -114,7 +87,7 @@ TEST(UncompressRoundTrip, StreamsThatGzipAlsoReads) {
                 SCOPED_TRACE(std::string(in.name) + ", " + std::to_string(bits) + " bits" + (block_mode ? ", clears" : ""));
                 std::string stream = uncompress_test::compress(in.data, bits, block_mode, block_mode ? 2000 : 0);
                 write_file(packed, stream);
-                EXPECT_TRUE(shell_output("gzip -dc < '" + packed + "' 2>&1") == in.data) << "gzip -dc differs";
+                EXPECT_TRUE(decoder_test::command_output("gzip -dc < '" + packed + "' 2>&1") == in.data) << "gzip -dc differs";
                 EXPECT_TRUE(uncompress_program(stream) == in.data) << "uncompress differs";
             }
     harness::remove_directory(dir.directory);

@@ -8,6 +8,7 @@
 
 #include "tests/harness/program_case.h"
 #include "uncompress/tests/lzw_encoder.h"
+#include "unhuff/tests/decoder_tests.h"
 
 namespace {
 
@@ -19,16 +20,8 @@ const std::string version = "uncompress version 2.3\n";
 
 ProgramCase run(std::string name, std::vector<std::string> args, std::vector<harness::FileSpec> files,
                 std::optional<std::string> out, std::string err, int status) {
-    ProgramCase c;
-    c.name = std::move(name);
-    c.program = "uncompress";
-    c.argv0 = "uncompress";
-    c.args = std::move(args);
-    c.files = std::move(files);
-    c.expected_stdout = std::move(out);
-    c.expected_stderr = std::move(err);
-    c.expected_status = status;
-    return c;
+    return decoder_test::program_case("uncompress", std::move(name), std::move(args), std::move(files),
+                                      std::move(out), std::move(err), status);
 }
 
 ProgramCase with_stdin(ProgramCase c, std::string input) {

@@ -2,15 +2,16 @@
 // packed data of every shape, and resumption at any input or output byte.
 #include <gtest/gtest.h>
 
-#include <random>
 #include <string>
 
 #include "unhuff/huffman_decoder.h"
 #include "unhuff/packed_header.h"
+#include "unhuff/tests/decoder_tests.h"
 #include "unhuff/tests/packer.h"
 
 namespace {
 
+using decoder_test::random_bytes;
 using unhuff::HeaderStatus;
 using namespace std::string_literals;
 
@@ -39,13 +40,6 @@ Decoded decode(const std::string &packed, size_t in_step = 1 << 20, size_t out_s
     }
     result.finished = decoder.finished();
     return result;
-}
-
-std::string random_bytes(size_t n, unsigned seed, int alphabet = 256) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char &c : s) c = char(rng() % unsigned(alphabet));
-    return s;
 }
 
 std::string all_bytes() {

@@ -2,40 +2,13 @@
 // unhuff and with gzip -dc, which reads the same format.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <random>
 #include <string>
 
 #include "tests/harness/program_case.h"
+#include "unhuff/tests/decoder_tests.h"
 #include "unhuff/tests/packer.h"
 
 namespace {
-
-std::string gzip_decode(const std::string &path) {
-    std::string command = "gzip -dc < '" + path + "' 2>&1";
-    std::FILE *pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return "<popen failed>";
-    std::string out;
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
-std::string random_text(size_t n, unsigned seed, unsigned alphabet) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char &c : s) c = char(rng() % alphabet);
-    return s;
-}
-
-std::string prose(size_t n) {
-    static const char *words[] = {"the ", "packed ", "file ", "holds ", "a ", "tree\n", "of ", "codes, "};
-    std::mt19937 rng(5);
-    std::string s;
-    while (s.size() < n) s += words[rng() % 8];
-    return s;
-}
 
 struct Input {
     const char *name;
@@ -52,10 +25,10 @@ std::vector<Input> inputs() {
         {"empty", ""},
         {"one byte", "Q"},
         {"a long run of one byte", std::string(300000, 'z')},
-        {"all 256 byte values", all + random_text(50000, 3, 256)},
-        {"random bytes", random_text(100000, 4, 256)},
-        {"text", prose(200000)},
-        {"a few megabytes", prose(3 << 20)},
+        {"all 256 byte values", all + decoder_test::random_bytes(50000, 3)},
+        {"random bytes", decoder_test::random_bytes(100000, 4)},
+        {"text", decoder_test::prose(200000)},
+        {"a few megabytes", decoder_test::prose(3 << 20)},
         {"25-bit codes", deep25 + deep25, unhuff_test::chain_lengths(deep25)},
         {"255-bit codes", deep255 + deep255 + deep255, unhuff_test::chain_lengths(deep255), false},
     };
@@ -75,7 +48,7 @@ TEST(UnhuffRoundTrip, UnhuffAndGzipGiveTheOriginal) {
         EXPECT_EQ("", r.stderr_text);
         EXPECT_TRUE(r.stdout_text == in.data) << "unhuff output differs, " << r.stdout_text.size() << " bytes";
         if (in.gzip_reads_it) {
-            EXPECT_TRUE(gzip_decode(r.directory + "/in.z") == in.data) << "gzip -dc output differs";
+            EXPECT_TRUE(decoder_test::command_output("gzip -dc < '" + r.directory + "/in.z' 2>&1") == in.data) << "gzip -dc output differs";
         }
         harness::remove_directory(r.directory);
     }

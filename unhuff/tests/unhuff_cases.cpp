@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/harness/program_case.h"
+#include "unhuff/tests/decoder_tests.h"
 #include "unhuff/tests/packer.h"
 
 namespace {
@@ -31,20 +32,8 @@ std::string header_only(const std::string &data) {
 
 ProgramCase run(std::string name, std::vector<std::string> args, std::vector<harness::FileSpec> files,
                 std::optional<std::string> out, std::string err, int status) {
-    ProgramCase c;
-    c.name = std::move(name);
-    c.program = "unhuff";
-    c.args = std::move(args);
-    c.files = std::move(files);
-    c.expected_stdout = std::move(out);
-    c.expected_stderr = std::move(err);
-    c.expected_status = status;
-    return c;
-}
-
-ProgramCase with_argv0(ProgramCase c, std::string argv0) {
-    c.argv0 = std::move(argv0);
-    return c;
+    return decoder_test::program_case("unhuff", std::move(name), std::move(args), std::move(files), std::move(out),
+                                      std::move(err), status);
 }
 
 TEST(Unhuff, Cases) {
@@ -52,7 +41,7 @@ TEST(Unhuff, Cases) {
     const std::string world = unhuff_test::pack("world\n");
     const std::string long_name = std::string(100, 'n') + ".z";
     const std::vector<ProgramCase> cases = {
-        with_argv0(run("no file", {}, {}, "", "Usage: unhuff file ...\n", 1), "unhuff"),
+        run("no file", {}, {}, "", "Usage: unhuff file ...\n", 1),
         run("missing file", {"none.z"}, {}, "", "unhuff: none.z: no such file or directory\n", 1),
         run("names longer than 80 bytes are reported whole", {long_name}, {}, "",
             "unhuff: " + long_name + ": no such file or directory\n", 1),

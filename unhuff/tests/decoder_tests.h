@@ -1,0 +1,58 @@
+// What the tests of both decoders (unhuff and uncompress) share: inputs
+// made at test time, the output of a command (gzip, compress), and the
+// program-case record their case tables are made of.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/harness/program_case.h"
+
+namespace decoder_test {
+
+inline std::string random_bytes(size_t n, unsigned seed, unsigned alphabet = 256) {
+    std::mt19937 rng(seed);
+    std::string s(n, '\0');
+    for (char &c : s) c = char(rng() % alphabet);
+    return s;
+}
+
+// Text of words from a small list, in lines of varied length.
+inline std::string prose(size_t n) {
+    static const char *words[] = {"the ", "packed ", "table ", "codes ", "grow\n", "and ", "clear, ", "strings "};
+    std::mt19937 rng(5);
+    std::string s;
+    while (s.size() < n) s += words[rng() % 8];
+    return s;
+}
+
+// What a shell command writes to its standard output.
+inline std::string command_output(const std::string &command) {
+    std::FILE *pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "<popen failed>";
+    std::string out;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+inline harness::ProgramCase program_case(std::string program, std::string name, std::vector<std::string> args,
+                                         std::vector<harness::FileSpec> files, std::optional<std::string> out,
+                                         std::string err, int status) {
+    harness::ProgramCase c;
+    c.name = std::move(name);
+    c.program = program;
+    c.argv0 = std::move(program);
+    c.args = std::move(args);
+    c.files = std::move(files);
+    c.expected_stdout = std::move(out);
+    c.expected_stderr = std::move(err);
+    c.expected_status = status;
+    return c;
+}
+
+} // namespace decoder_test
