@@ -17,18 +17,7 @@ namespace {
 
 void write_file(const std::string &path, const std::string &data) { std::ofstream(path, std::ios::binary) << data; }
 
-// Runs uncompress on `stream` and returns its output; expects success.
-std::string uncompress_program(const std::string &stream) {
-    harness::ProgramCase c;
-    c.program = "uncompress";
-    c.args = {"in.Z"};
-    c.files = {{"in.Z", stream}};
-    harness::RunResult r = harness::run_case(c);
-    EXPECT_EQ(0, r.status) << r.stderr_text;
-    EXPECT_EQ("", r.stderr_text);
-    harness::remove_directory(r.directory);
-    return r.stdout_text;
-}
+std::string uncompress_program(const std::string &stream) { return decoder_test::decode_file("uncompress", "in.Z", stream); }
 
 struct Input {
     const char *name;

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/harness/program_case.h"
 
@@ -38,6 +41,23 @@ inline std::string command_output(const std::string &command) {
     for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
     ::pclose(pipe);
     return out;
+}
+
+// Runs `program` on one file `name` holding `content`, expects success with
+// nothing on standard error and returns the output; `also` gets the file's
+// path before its scratch directory is removed.
+inline std::string decode_file(const std::string &program, const std::string &name, const std::string &content,
+                               const std::function<void(const std::string &path)> &also = {}) {
+    harness::ProgramCase c;
+    c.program = program;
+    c.args = {name};
+    c.files = {{name, content}};
+    harness::RunResult r = harness::run_case(c);
+    EXPECT_EQ(0, r.status) << r.stderr_text;
+    EXPECT_EQ("", r.stderr_text);
+    if (also) also(r.directory + "/" + name);
+    harness::remove_directory(r.directory);
+    return r.stdout_text;
 }
 
 inline harness::ProgramCase program_case(std::string program, std::string name, std::vector<std::string> args,

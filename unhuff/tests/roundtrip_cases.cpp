@@ -39,18 +39,12 @@ TEST(UnhuffRoundTrip, UnhuffAndGzipGiveTheOriginal) {
         SCOPED_TRACE(in.name);
         unhuff_test::CodeLengths lengths = in.lengths[256] ? in.lengths : unhuff_test::huffman_lengths(in.data);
         std::string packed = unhuff_test::pack_with_lengths(in.data, lengths);
-        harness::ProgramCase c;
-        c.program = "unhuff";
-        c.args = {"in.z"};
-        c.files = {{"in.z", packed}};
-        harness::RunResult r = harness::run_case(c);
-        EXPECT_EQ(0, r.status) << r.stderr_text;
-        EXPECT_EQ("", r.stderr_text);
-        EXPECT_TRUE(r.stdout_text == in.data) << "unhuff output differs, " << r.stdout_text.size() << " bytes";
-        if (in.gzip_reads_it) {
-            EXPECT_TRUE(decoder_test::command_output("gzip -dc < '" + r.directory + "/in.z' 2>&1") == in.data) << "gzip -dc output differs";
-        }
-        harness::remove_directory(r.directory);
+        std::string gzip_output = in.data;
+        std::string output = decoder_test::decode_file("unhuff", "in.z", packed, [&](const std::string &path) {
+            if (in.gzip_reads_it) gzip_output = decoder_test::command_output("gzip -dc < '" + path + "' 2>&1");
+        });
+        EXPECT_TRUE(output == in.data) << "unhuff output differs, " << output.size() << " bytes";
+        EXPECT_TRUE(gzip_output == in.data) << "gzip -dc output differs";
     }
 }
 
