@@ -67,20 +67,40 @@ long read_some(int handle, uint8_t *buffer, size_t size) {
 
 // Where the decoded bytes go: handle 1 as they are, or the standard output
 // stream as the lines of the word list.
+// A failure to write is reported here; the caller only stops.
 class Output {
 public:
-    explicit Output(bool word_list) : word_list_(word_list) {}
+    Output(bool word_list, const char *program) : word_list_(word_list), program_(program) {}
 
     bool write(const uint8_t *data, size_t size) {
-        if (!word_list_) return write_handle(data, size);
+        if (!word_list_) {
+            if (write_handle(data, size)) return true;
+            rt::perrorf("cannot write standard output");
+            return false;
+        }
         expander_.feed(data, size, lines_);
         std::fwrite(lines_.data(), 1, lines_.size(), stdout);
         lines_.clear();
-        return !std::ferror(stdout);
+        return stream_written();
+    }
+
+    // Lines still in the stream's buffer are written now, so that a
+    // failure shows.
+    bool finish() {
+        if (!word_list_) return true;
+        std::fflush(stdout);
+        return stream_written();
     }
 
 private:
     bool word_list_;
+    const char *program_;
+
+    bool stream_written() const {
+        if (!std::ferror(stdout)) return true;
+        std::fprintf(stderr, "%s: cannot write standard output\n", program_);
+        return false;
+    }
     uncompress::WordListExpander expander_;
     std::string lines_;
 
@@ -106,10 +126,9 @@ int decompress(int handle, const char *program, const uncompress::StreamHeader &
     for (;;) {
         auto result = decoder.decode(input + at, filled - at, input_ends, output, output_size);
         at += result.consumed;
-        if (!out.write(output, result.produced)) {
-            rt::perrorf("cannot write standard output");
+        if (!out.write(output, result.produced) ||
+            (result.status != uncompress::LzwDecoder::Status::output_full && !out.finish()))
             return 1;
-        }
         switch (result.status) {
         case uncompress::LzwDecoder::Status::finished: return 0;
         case uncompress::LzwDecoder::Status::corrupt:
@@ -147,7 +166,7 @@ int uncompress_handle(int handle, const char *program, const Options &options) {
                      uncompress::max_bits);
         return 1;
     }
-    Output out(options.word_list);
+    Output out(options.word_list, program);
     return decompress(handle, program, header, out);
 }
 

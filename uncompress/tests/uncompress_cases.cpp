@@ -63,4 +63,16 @@ TEST(Uncompress, Cases) {
     harness::expect_cases(cases);
 }
 
+
+// Output that cannot be written is an error in both modes, not a success.
+TEST(Uncompress, OutputThatCannotBeWritten) {
+    // Found through PATH, so that argument 0 is the plain name.
+    const std::string run = "cd " + harness::source_dir() + "/demo/data && PATH=" + harness::bin_dir() +
+                            ":$PATH uncompress ";
+    EXPECT_EQ("uncompress: cannot write standard output: no space left on device\n1\n",
+              decoder_test::command_output(run + "uncompress_example.Z 2>&1 >/dev/full; echo $?"));
+    EXPECT_EQ("uncompress: cannot write standard output\n1\n",
+              decoder_test::command_output(run + "-d uncompress_words.Z 2>&1 >/dev/full; echo $?"));
+}
+
 } // namespace

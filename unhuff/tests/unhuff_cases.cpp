@@ -85,4 +85,12 @@ TEST(Unhuff, ManyFailuresStayAFailure) {
     harness::expect_case(c);
 }
 
+
+// Output that cannot be written counts as a failure.
+TEST(Unhuff, OutputThatCannotBeWritten) {
+    EXPECT_EQ("unhuff: cannot write standard output\n1\n",
+              decoder_test::command_output("cd " + harness::source_dir() + "/demo/data && " + harness::bin_dir() +
+                                           "/unhuff unhuff_example.z 2>&1 >/dev/full; echo $?"));
+}
+
 } // namespace
