@@ -9,7 +9,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=${BIN:-$root/build/bin}
 packer=${PACKER:-$root/build/test-bin/unhuff_pack}
-runs=${RUNS:-10}
+runs=${RUNS:-15}
 for tool in "$bin/uncompress" "$bin/unhuff" "$packer"; do
   [ -x "$tool" ] || { echo "decoders: $tool is not built (run make)"; exit 0; }
 done
@@ -30,18 +30,22 @@ repeat_to_size "$work/sources" > "$work/text"
 repeat_to_size "$bin"/* > "$work/binary"
 head -c $size /dev/urandom > "$work/random"
 
-# Times each command (output to /dev/null); prints mean milliseconds.
-mean_ms() {
-  if command -v hyperfine >/dev/null; then
-    hyperfine -N -w 2 -r "$runs" --output=null --export-json "$work/t.json" "$@" >/dev/null 2>&1
-    python3 -c 'import json,sys; [print("%.1f" % (r["mean"]*1000)) for r in json.load(open(sys.argv[1]))["results"]]' "$work/t.json"
-  else
+# Times each command (output to /dev/null), the commands taking turns;
+# prints the fastest run of each in milliseconds, the figure least disturbed
+# by other work on the machine.
+fastest_ms() {
+  local -a best=()
+  for _ in $(seq "$runs"); do
+    local i=0
     for command in "$@"; do
-      start=$(date +%s%N)
-      for _ in $(seq "$runs"); do $command >/dev/null; done
-      echo $(( ($(date +%s%N) - start) / runs / 1000000 ))
+      local start=$(date +%s%N)
+      $command >/dev/null
+      local ms=$(( ($(date +%s%N) - start) / 100000 ))
+      if [ -z "${best[$i]:-}" ] || [ "$ms" -lt "${best[$i]}" ]; then best[$i]=$ms; fi
+      i=$((i + 1))
     done
-  fi
+  done
+  for ms in "${best[@]}"; do printf '%d.%d\n' $((ms / 10)) $((ms % 10)); done
 }
 
 # compare LABEL ORIGINAL OURS OTHER...: checks every command's output, then
@@ -56,7 +60,7 @@ compare() {
     names+=("${name##*/}")
   done
   local times line="$label:" best=
-  mapfile -t times < <(mean_ms "${commands[@]}")
+  mapfile -t times < <(fastest_ms "${commands[@]}")
   for i in "${!times[@]}"; do
     line+="  ${names[$i]} ${times[$i]} ms;"
     if ((i > 0)) && { [ -z "$best" ] || awk "BEGIN{exit !(${times[$i]} < $best)}"; }; then best=${times[$i]}; fi
@@ -64,7 +68,7 @@ compare() {
   echo "$line  ratio $(awk "BEGIN{printf \"%.2f\", $best / ${times[0]}}")"
 }
 
-echo "decoders: mean of $runs runs, ms (ratio above 1: ours is faster)"
+echo "decoders: fastest of $runs runs, ms; ratio = fastest other decoder / ours (above 1: ours is faster)"
 for input in text binary random; do
   for bits in 14 12; do
     compress -b $bits -c "$work/$input" > "$work/$input.$bits.Z"
