@@ -44,7 +44,7 @@ void report_system_error(const char *name) {
 // size, is reported but does not count as a failure.
 int decode_body(int handle, const char *name, const unhuff::PackedHeader &header, size_t at, long filled) {
     unhuff::HuffmanDecoder decoder(header);
-    uint64_t count = 0;
+    uint32_t count = 0;   // like the size field: the length modulo 2^32
     while (!decoder.finished()) {
         if (at == size_t(filled)) {
             filled = fill(handle);
@@ -57,7 +57,7 @@ int decode_body(int handle, const char *name, const unhuff::PackedHeader &header
         }
         auto result = decoder.decode(input + at, size_t(filled) - at, output, output_size);
         at += result.consumed;
-        count += result.produced;
+        count += uint32_t(result.produced);
         std::fwrite(output, 1, result.produced, stdout);
     }
     if (!decoder.finished() || count != header.size) report(name, "data truncated");
