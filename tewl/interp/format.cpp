@@ -4,8 +4,9 @@
 // handed to the C library's formatting.  Choices where the format itself is
 // incomplete or unusual: a specification cut off by the end of the format,
 // one that grows to 40 bytes before its conversion letter, or one holding a
-// character that is not a flag, digit or '.' (such as the n of %n or the $
-// of %1$d, which the C library would act on) is written out as it stands,
+// character that is not a flag, digit or '.' in the order C requires (such
+// as the n of %n or the $ of %1$d, which the C library would act on) is
+// written out as it stands,
 // like ordinary text, and formatting goes on after it; a printf without any
 // argument writes nothing.
 #include <cstdio>
@@ -17,8 +18,35 @@ namespace {
 
 constexpr std::size_t SPECIFICATION_SIZE = 40;
 
-bool is_specification_character(char c) {
-    return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == ' ' || c == '#';
+// The parts of a specification in the order C requires: flags, a width
+// (digits or one '*'), then '.' and a precision (digits or one '*').
+enum specification_part { FLAGS, WIDTH_DIGITS, WIDTH_STAR, DOT, PRECISION_DIGITS, PRECISION_STAR };
+
+bool is_flag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
+
+// Takes one character of a specification (a flag, digit, '.' or '*');
+// false when it cannot stand where the specification has reached.
+bool next_specification_part(char c, specification_part &part) {
+    if (is_flag(c) && part == FLAGS)
+        return true;
+    if (c >= '0' && c <= '9') {
+        if (part == FLAGS || part == WIDTH_DIGITS)
+            part = WIDTH_DIGITS;
+        else if (part == DOT || part == PRECISION_DIGITS)
+            part = PRECISION_DIGITS;
+        else
+            return false;
+        return true;
+    }
+    if (c == '.' && (part == FLAGS || part == WIDTH_DIGITS || part == WIDTH_STAR)) {
+        part = DOT;
+        return true;
+    }
+    if (c == '*' && (part == FLAGS || part == DOT)) {
+        part = part == FLAGS ? WIDTH_STAR : PRECISION_STAR;
+        return true;
+    }
+    return false;
 }
 
 struct argument_list {
@@ -117,6 +145,7 @@ void run_format(const char *format, std::size_t length, argument_list &arguments
         specification[used++] = '%';
         ++at;
         bool done = false;
+        specification_part part = FLAGS;
         while (!done) {
             if (at == length || used >= SPECIFICATION_SIZE - 3) {
                 out.append(specification, used);   // incomplete: written as it stands
@@ -129,6 +158,12 @@ void run_format(const char *format, std::size_t length, argument_list &arguments
                 done = true;
                 break;
             case '*':
+                if (!next_specification_part('*', part)) {
+                    specification[used++] = c;
+                    out.append(specification, used);   // a '*' out of place
+                    done = true;
+                    break;
+                }
                 append_integer_text(specification, used, exprint(arguments.next()));
                 break;
             case 'l':
@@ -141,10 +176,10 @@ void run_format(const char *format, std::size_t length, argument_list &arguments
                 break;
             default:
                 specification[used++] = c;
-                if (!is_specification_character(c)) {
-                    // Not a flag, digit or '.': handing it to the C library could
-                    // make it read or write arguments that do not exist (%n, %1$d),
-                    // so the specification is written as it stands.
+                if (!next_specification_part(c, part)) {
+                    // Not a flag, digit or '.' in its place: handing it to the C
+                    // library could make it read or write arguments that do not
+                    // exist (%n, %1$d), so the specification is written as it stands.
                     out.append(specification, used);
                     done = true;
                 }

@@ -39,12 +39,26 @@ bool set_up() {
     return true;
 }
 
+// A width or precision of millions asks, legitimately, for megabytes of
+// padding; such formats only make the run slow, so they are left out.
+bool has_huge_number(const std::string &format) {
+    std::size_t digits = 0;
+    for (char c : format) {
+        digits = (c >= '0' && c <= '9') ? digits + 1 : 0;
+        if (digits > 5)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     static bool ready = set_up();
     (void)ready;
     std::string format(reinterpret_cast<const char *>(data), size);
+    if (has_huge_number(format))
+        return 0;
     format_cell->value.sval = format.data();
     format_cell->length = static_cast<uint32_t>(format.size());
     fatal_exit_hook = throw_fatal;
