@@ -84,6 +84,24 @@ void append_integer_text(char *specification, std::size_t &used, int32_t value) 
         specification[used++] = digits[i];
 }
 
+// An argument's integer or real; a field is converted from its text at
+// once, without making a value of it.
+int32_t integer_argument(cell *argument) {
+    if (argument->kind != FIELD)
+        return exprint(argument);
+    uint32_t length;
+    const char *text = operand_text(argument, &length);
+    return text_to_int(text, length);
+}
+
+double real_argument(cell *argument) {
+    if (argument->kind != FIELD)
+        return exprreal(argument);
+    uint32_t length;
+    const char *text = operand_text(argument, &length);
+    return text_to_real(text, length);
+}
+
 // Formats the value of one completed conversion.
 void convert(text_buffer &out, char *specification, std::size_t used, char letter,
              argument_list &arguments) {
@@ -94,7 +112,13 @@ void convert(text_buffer &out, char *specification, std::size_t used, char lette
         specification[used++] = 'l';
         specification[used++] = lower;
         specification[used] = '\0';
-        int32_t value = exprint(arguments.next());
+        int32_t value = integer_argument(arguments.next());
+        if (used == 3 && (lower == 'd' || lower == 'i')) {   // plain %d
+            uint32_t length;
+            const char *text = int_text(value, &length);
+            out.append(text, length);
+            return;
+        }
         if (lower == 'd' || lower == 'i')
             format_one(out, specification, static_cast<long>(value));
         else
@@ -104,7 +128,7 @@ void convert(text_buffer &out, char *specification, std::size_t used, char lette
     case 'e': case 'f': case 'g': case 'E': case 'F': case 'G':
         specification[used++] = letter;
         specification[used] = '\0';
-        format_one(out, specification, exprreal(arguments.next()));
+        format_one(out, specification, real_argument(arguments.next()));
         return;
     case 'c': {
         specification[used++] = 'c';
@@ -117,7 +141,7 @@ void convert(text_buffer &out, char *specification, std::size_t used, char lette
     }
     default: {  // 's'
         uint32_t length;
-        const char *text = exprstring(arguments.next(), &length);
+        const char *text = operand_text(arguments.next(), &length);
         if (used == 1) {
             out.append(text, length);
             return;
