@@ -55,6 +55,7 @@ const std::vector<std::string> &text_lines() {
                     line += words[random() % 20];
             }
             if (random() % 50 == 0) line += " function";
+            if (random() % 10 == 0) line += " " + std::to_string(random() % 100000);
             total += line.size() + 1;
             result.push_back(line);
         }
@@ -174,12 +175,9 @@ void compile_re2(benchmark::State &state) {
 }
 #endif
 
+// The match benchmarks come first: the CSV columns follow the first one's
+// counters.
 int register_all() {
-    benchmark::RegisterBenchmark("compile/ours", compile_ours);
-    benchmark::RegisterBenchmark("compile/regcomp", compile_regcomp);
-#if BENCH_WITH_RE2
-    benchmark::RegisterBenchmark("compile/re2", compile_re2);
-#endif
     for (const bench_pattern &p : patterns) {
         std::string base = std::string("match/") + p.name + "/";
         benchmark::RegisterBenchmark((base + "ours").c_str(), ours_matches, &p);
@@ -191,6 +189,11 @@ int register_all() {
         benchmark::RegisterBenchmark((base + "re2_positions").c_str(), re2_positions, &p);
 #endif
     }
+    benchmark::RegisterBenchmark("compile/ours", compile_ours);
+    benchmark::RegisterBenchmark("compile/regcomp", compile_regcomp);
+#if BENCH_WITH_RE2
+    benchmark::RegisterBenchmark("compile/re2", compile_re2);
+#endif
     return 0;
 }
 

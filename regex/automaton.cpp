@@ -199,6 +199,83 @@ void analyse(re_engine &engine, const re_analysis &analysis) {
     }
 }
 
+// The program read backward.  Instruction j of the forward program becomes
+// the point "before j" of the backward one: from there each forward
+// predecessor i of j is reached (reading i's byte when i consumes), so a
+// point with several predecessors is a chain of splits.  Reaching the
+// forward start is a match; '^' and '$' exchange roles.
+std::unique_ptr<re_engine> reverse_program(const re_engine &forward) {
+    const std::vector<re_inst> &program = forward.program;
+    std::vector<std::vector<int32_t>> predecessors(program.size());
+    int32_t final_match = -1;
+    for (int32_t i = 0; i < static_cast<int32_t>(program.size()); ++i) {
+        const re_inst &inst = program[i];
+        if (inst.op == OP_MATCH) final_match = i;
+        if (inst.op == OP_MATCH || inst.op == OP_FAIL) continue;
+        predecessors[inst.x].push_back(i);
+        if (inst.op == OP_SPLIT) predecessors[inst.y].push_back(i);
+    }
+    if (final_match < 0) return nullptr;
+    auto reversed = std::make_unique<re_engine>();
+    reversed->sets = forward.sets;
+    reversed->anchored = true;
+    reversed->start = final_match;
+    std::vector<re_inst> &out = reversed->program;
+    out.assign(program.size(), re_inst{OP_FAIL, 0, 0, 0, 0, 0});
+    auto edge = [&](int32_t from) {
+        re_inst inst = program[from];
+        if (inst.op == OP_BOL)
+            inst.op = OP_EOL;
+        else if (inst.op == OP_EOL)
+            inst.op = OP_BOL;
+        else if (!re_op_consumes(inst.op))
+            inst.op = OP_JUMP;
+        inst.x = from;
+        return inst;
+    };
+    for (int32_t j = 0; j < static_cast<int32_t>(program.size()); ++j) {
+        const std::vector<int32_t> &from = predecessors[j];
+        if (j == forward.start) {
+            out[j].op = OP_MATCH;
+        } else if (from.size() == 1) {
+            out[j] = edge(from[0]);
+        } else if (from.size() > 1) {
+            std::vector<int32_t> edges;
+            for (int32_t i : from) {
+                edges.push_back(static_cast<int32_t>(out.size()));
+                out.push_back(edge(i));
+            }
+            int32_t at = j;
+            for (size_t k = 0; k + 1 < edges.size(); ++k) {
+                bool last = k + 2 == edges.size();
+                int32_t rest = last ? edges[k + 1] : static_cast<int32_t>(out.size());
+                if (!last) out.push_back(re_inst{OP_SPLIT, 0, 0, 0, 0, 0});
+                out[at] = re_inst{OP_SPLIT, 0, 0, 0, edges[k], rest};
+                at = rest;
+            }
+        }
+    }
+    return reversed;
+}
+
+// Whether every match ends at the end of the subject: read backward from
+// a position inside the subject, the program can go nowhere (every path
+// from the match back to the start needs the '$' that holds only at the
+// end).
+bool ends_at_end(re_engine &reversed) {
+    re_closure closure(reversed.program.size());
+    std::vector<int32_t> waiting;
+    return !closure.walk(reversed, reversed.start, false, false, waiting) && waiting.empty();
+}
+
+// Only for searching programs: an anchored one may start only at the
+// beginning, which reading backward would not check.
+void add_reversed(re_engine &engine) {
+    if (engine.anchored) return;
+    std::unique_ptr<re_engine> reversed = reverse_program(engine);
+    if (reversed && ends_at_end(*reversed)) engine.reversed = std::move(reversed);
+}
+
 }  // namespace
 
 bool re_closure::walk(const re_engine &engine, int32_t start, bool at_begin, bool at_end,
@@ -265,6 +342,7 @@ re_engine *re_build_engine(const re_compiled *record, const re_analysis &analysi
     try {
         flattener(*record, *engine).run();
         analyse(*engine, analysis);
+        add_reversed(*engine);
     } catch (const std::bad_alloc &) {
         delete engine;
         return nullptr;

@@ -80,6 +80,10 @@ struct re_engine {
     bool literal = false;  // the whole pattern is the text `prefix`, no groups
 
     std::unique_ptr<re_dfa, re_dfa_deleter> dfa;
+    // When every match ends at the end of the subject: the program read
+    // backward (from the match to the start, '^' and '$' exchanged), whose
+    // automaton answers match or no match reading from the end.
+    std::unique_ptr<re_engine> reversed;
 
     // Scratch space of the short-subject backtracker, kept between runs.
     std::vector<uint64_t> visited;

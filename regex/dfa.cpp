@@ -49,7 +49,8 @@ struct re_dfa {
     int32_t initial_state(bool at_begin);
     int32_t step(int32_t from, unsigned char byte_class);
     void reset();
-    int run(const re_subject &subject);
+    template <bool backward>
+    int scan(const unsigned char *p, const unsigned char *stop, bool at_begin, bool end_allowed);
 };
 
 void re_free_dfa(re_dfa *dfa) { delete dfa; }
@@ -148,17 +149,21 @@ int32_t re_dfa::step(int32_t from, unsigned char byte_class) {
     return target;
 }
 
-int re_dfa::run(const re_subject &subject) {
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(subject.begin);
-    const unsigned char *const end = reinterpret_cast<const unsigned char *>(subject.end);
-    int32_t s = initial_state(!(subject.options & RE_NOTBOL));
+// Runs the automaton over the bytes from `p` to `stop`: forward, or (for
+// the reversed program) backward, reading the byte before the cursor.
+template <bool backward>
+int re_dfa::scan(const unsigned char *p, const unsigned char *const stop, bool at_begin, bool end_allowed) {
+    auto byte = [&p] { return backward ? p[-1] : *p; };
+    auto advance = [&p] { backward ? --p : ++p; };
+    int32_t s = initial_state(at_begin);
     int32_t search_state = engine.anchored ? dead : initial_state(false);
-    const bool skipping = !engine.anchored && (engine.first_known || !engine.prefix.empty());
+    const bool skipping = !backward && !engine.anchored && (engine.first_known || !engine.prefix.empty());
     const size_t width = static_cast<size_t>(classes);
-    while (s >= 0 && p < end) {
+    while (s >= 0 && p != stop) {
         if (skipping && s == search_state) {
             // Only the search thread is alive: jump to where a match may begin.
-            const char *next = engine.next_candidate(reinterpret_cast<const char *>(p), subject.end);
+            const char *next = engine.next_candidate(reinterpret_cast<const char *>(p),
+                                                     reinterpret_cast<const char *>(stop));
             if (!next) break;
             p = reinterpret_cast<const unsigned char *>(next);
         }
@@ -166,9 +171,10 @@ int re_dfa::run(const re_subject &subject) {
         // the search state again.
         const int32_t *row = table.data();
         int32_t t;
-        while ((t = row[static_cast<size_t>(s) * width + class_of[*p]]) >= 0) {
+        while ((t = row[static_cast<size_t>(s) * width + class_of[byte()]]) >= 0) {
             s = t;
-            if (++p == end || (skipping && s == search_state)) break;
+            advance();
+            if (p == stop || (skipping && s == search_state)) break;
         }
         if (t >= 0) continue;
         if (t == unknown) {
@@ -179,18 +185,27 @@ int re_dfa::run(const re_subject &subject) {
                 s = intern(std::move(current.threads), current.at_begin);
                 search_state = engine.anchored ? dead : initial_state(false);
             }
-            t = step(s, class_of[*p]);
+            t = step(s, class_of[byte()]);
         }
         s = t;
-        ++p;
+        advance();
     }
     if (s == matching) return RE_OK;
     if (s == dead) return RE_NOMATCH;
-    return states[s].match_at_end && !(subject.options & RE_NOTEOL) ? RE_OK : RE_NOMATCH;
+    return states[s].match_at_end && end_allowed ? RE_OK : RE_NOMATCH;
 }
 
 int re_dfa_matches(re_engine *engine, const re_subject &subject) {
     if (!engine->required_present(subject.begin, subject.end)) return RE_NOMATCH;
+    const auto *begin = reinterpret_cast<const unsigned char *>(subject.begin);
+    const auto *end = reinterpret_cast<const unsigned char *>(subject.end);
+    bool bol = !(subject.options & RE_NOTBOL), eol = !(subject.options & RE_NOTEOL);
+    if (re_engine *reversed = engine->reversed.get()) {
+        // Every match ends at the end: read backward from there, with the
+        // roles of the two anchors exchanged.
+        if (!reversed->dfa) reversed->dfa.reset(new re_dfa(*reversed));
+        return reversed->dfa->scan<true>(end, begin, eol, bol);
+    }
     if (!engine->dfa) engine->dfa.reset(new re_dfa(*engine));
-    return engine->dfa->run(subject);
+    return engine->dfa->scan<false>(begin, end, bol, eol);
 }

@@ -2,6 +2,7 @@
 // codes, and the release of storage.
 #include <gtest/gtest.h>
 
+#include "regex/automaton.h"
 #include "regex/program.h"
 #include "regex/tests/test_support.h"
 
@@ -143,6 +144,19 @@ TEST(Compile, ProgramShape) {
     ASSERT_EQ(first->kind, R_STRING);
     EXPECT_EQ(first->operand.text[0], 255);
     EXPECT_EQ(first->next->operand.text[0], 45);
+}
+
+// Searches whose every match ends at the end of the subject get the
+// backward program; others do not.
+TEST(Compile, BackwardProgramOnlyWhenEveryMatchEndsAtTheEnd) {
+    for (const char *pattern : {"x$", "[0-9]+$", "a$|b$", "(^a|b)$"}) {
+        compiled expression(pattern);
+        EXPECT_NE(expression.record.engine->reversed, nullptr) << pattern;
+    }
+    for (const char *pattern : {"x", "(^)", "^x$", "a$|b", "x$y", "(a$)?"}) {
+        compiled expression(pattern);
+        EXPECT_EQ(expression.record.engine->reversed, nullptr) << pattern;
+    }
 }
 
 TEST(Compile, IdenticalSetsAreShared) {

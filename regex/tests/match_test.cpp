@@ -49,6 +49,15 @@ const match_case cases[] = {
     {"^$", "", "0-0"},
     {"$", "abc", "3-3"},
     {"^?a", "ba", "1-2"},
+    // Patterns whose every match ends at the end (read backward).
+    {"[ \t]+[0-9]+$", "x 12 y 345", "6-10"},
+    {"b$|c$", "abc", "2-3"},
+    {"a$", "ab", "no match"},
+    {"(^a|b)$", "a", "0-1 0-1", 2},
+    {"(^a|b)$", "ca", "no match"},
+    {"(^a|b)$", "a", "no match", 1, RE_EXTENDED, RE_NOTBOL},
+    {"x*$", "ab", "2-2"},
+    {"ab$", "abab", "no match", 1, RE_EXTENDED, RE_NOTEOL},
     // Ordinary repetition characters.
     {"*a", "x*a", "1-3"},
     {"a**", "aa*", "0-3"},
