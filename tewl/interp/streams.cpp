@@ -106,8 +106,10 @@ void close_entry(stream_entry &entry) {
     if (entry.output) {
         if (entry.output == stdout)
             failed = std::fflush(stdout) != 0;
-        else if (entry.kind == PIPEOUT)
+        else if (entry.kind == PIPEOUT) {
+            flush_standard_output();   // what was printed before comes first
             rt::pclose(entry.output);
+        }
         else
             failed = std::fclose(entry.output) != 0;
     } else if (entry.input && entry.input != standard_input()) {

@@ -57,6 +57,7 @@ TEST(TewlStreams, Redirections) {
         {"output pipe runs at close", "BEGIN { print \"b\" | \"sort\"; print \"a\" | \"sort\"; close(\"sort\"); print \"after\" }",
          "a\nb\nafter\n"},
         {"output pipe runs at the end", "BEGIN { print \"2\" | \"cat\" }", "2\n"},
+        {"text printed before the close comes first", "BEGIN { print \"b\" | \"cat\"; print \"a\" } END { }", "a\nb\n"},
         {"- is standard output", "BEGIN { print \"x\" > \"-\"; close(\"-\"); print \"y\" }", "x\ny\n"},
         {"17th stream", "BEGIN { for (i = 1; i <= 17; i++) print i > (\"f\" i) }", "", "", {},
          "tewl: line 0 (BEGIN): too many open output streams for \"f17\"\n", 1},
