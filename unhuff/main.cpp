@@ -21,7 +21,8 @@ uint8_t output[output_size];
 long fill(int handle) {
     size_t filled = 0;
     while (filled < input_size) {
-        int got = rt::read(handle, input + filled, read_size);
+        unsigned want = unsigned(input_size - filled < read_size ? input_size - filled : read_size);
+        int got = rt::read(handle, input + filled, want);
         if (got < 0) return -1;
         if (got == 0) break;
         filled += size_t(got);

@@ -86,6 +86,14 @@ TEST(Unhuff, ManyFailuresStayAFailure) {
 }
 
 
+// A pipe hands the data over in pieces of any size.
+TEST(Unhuff, ReadsAPipe) {
+    std::string data = decoder_test::prose(1 << 20);
+    ProgramCase c = run("a pipe", {"/dev/stdin"}, {}, data, "", 0);
+    c.stdin_text = unhuff_test::pack(data);
+    harness::expect_case(c);
+}
+
 // Output that cannot be written counts as a failure.
 TEST(Unhuff, OutputThatCannotBeWritten) {
     EXPECT_EQ("unhuff: cannot write standard output\n1\n",
