@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -100,7 +102,11 @@ void pump(int in_fd, const std::string &input, int out_fd, int err_fd, RunResult
             if (!fds[i].revents) continue;
             int fd = fds[i].fd;
             if (fd == in_fd) {
-                ssize_t w = ::write(in_fd, input.data() + written, input.size() - written);
+                // At most PIPE_BUF bytes: poll promises that much room, so
+                // the write never blocks while the child waits for us to
+                // read its output.
+                size_t piece = std::min<size_t>(input.size() - written, PIPE_BUF);
+                ssize_t w = ::write(in_fd, input.data() + written, piece);
                 if (w > 0) written += size_t(w);
                 if (w < 0 || written == input.size()) { ::close(in_fd); in_fd = -1; }
                 continue;
