@@ -1,6 +1,6 @@
 // substitute: the subject with its matches (all, or only the k-th) replaced
 // by an expanded template, built in one growing buffer.
-#include "regex/regex.h"
+#include "regex/program.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +72,19 @@ void expand(output_buffer &out, const char *template_text, const re_position *gr
     }
 }
 
+// How many position entries the matches need: the groups the template
+// names, or all ten when back-references in the pattern need them too.
+int entries_needed(const re_compiled *record, const char *template_text) {
+    if (!record->engine) return match_positions;
+    int needed = 1;
+    for (const char *t = template_text; *t; ++t) {
+        if (*t != '\\' || !t[1]) continue;
+        ++t;
+        if (*t >= '0' && *t <= '9' && *t - '0' + 1 > needed) needed = *t - '0' + 1;
+    }
+    return needed;
+}
+
 int store(re_compiled *record, int result) {
     record->error = static_cast<int16_t>(result);
     return result;
@@ -91,9 +104,9 @@ int substitute(re_compiled *record, const char *replacement, const char *subject
     const char *position = subject;
     const char *const end = subject + strlen(subject);
     unsigned options = 0;
-    re_position groups[match_positions];
-    while (re_execute_n(record, position, static_cast<size_t>(end - position), match_positions, groups,
-                        options) == RE_OK) {
+    re_position groups[match_positions] = {};
+    const int entries = entries_needed(record, replacement);
+    while (re_execute_n(record, position, static_cast<size_t>(end - position), entries, groups, options) == RE_OK) {
         out.add(position, static_cast<size_t>(groups[0].start - position));
         bool chosen = wanted == 0 || ++seen == wanted;
         if (chosen) {
