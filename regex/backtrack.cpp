@@ -8,7 +8,7 @@
 
 namespace {
 
-re_backtrack_limits limits = {4u << 20, 200u << 20};
+re_backtrack_limits limits = {1u << 20, 64u << 20};  // 32 MB of stack, well under a second
 size_t exhaustions = 0;
 
 // A backtrack entry: where to continue, and for R_RESTORE the positions
