@@ -40,7 +40,7 @@ int compare_texts(const char *a, uint32_t alen, const char *b, uint32_t blen) {
 
 bool is_plain_string(uint16_t flags) { return !(flags & (V_INT | V_REAL | V_NUMERIC)); }
 
-cell *comparison(cell *node) {
+bool comparison_holds(cell *node) {
     cell *left = soft_value(node->left);
     ++hold_count;
     cell *right = soft_value(node->right);
@@ -63,17 +63,17 @@ cell *comparison(cell *node) {
         int32_t a = value_int(left), b = value_int(right);
         order = a < b ? -1 : a > b ? 1 : 0;
     }
-    bool result;
     switch (node->kind) {
-    case EQ: result = order == 0; break;
-    case NE: result = order != 0; break;
-    case GE: result = order == 0 || order == 1; break;
-    case LE: result = order == 0 || order == -1; break;
-    case GT: result = order == 1; break;
-    default: result = order == -1; break;
+    case EQ: return order == 0;
+    case NE: return order != 0;
+    case GE: return order == 0 || order == 1;
+    case LE: return order == 0 || order == -1;
+    case GT: return order == 1;
+    default: return order == -1;
     }
-    return result ? true_cell : false_cell;
 }
+
+bool is_comparison(const cell *node) { return node->kind >= EQ && node->kind <= LT; }
 
 cell *conditional(cell *node) {
     cell *branches = node->right;
@@ -206,13 +206,23 @@ void evaluate_for_effect(cell *node) {
     operand_value(node);
 }
 
-bool exprtruth(cell *node) { return value_int(operand_value(node)) != 0; }
+bool exprtruth(cell *node) {
+    if (is_comparison(node)) {
+        current_node = node;
+        return comparison_holds(node);
+    }
+    return value_int(operand_value(node)) != 0;
+}
 
 bool exprcond(cell *node) {
     if (!node)
         return true;
     if (temporaries_overflowed())
         release_temporaries();
+    if (is_comparison(node)) {
+        current_node = node;
+        return comparison_holds(node);
+    }
     cell *value = operand_value(node);
     if (value->flags & (V_INT | V_INTLIKE))
         return value_int(value) != 0;
@@ -295,7 +305,7 @@ cell *exprreduce(cell *node) {
     case LE:
     case GT:
     case LT:
-        return comparison(node);
+        return comparison_holds(node) ? true_cell : false_cell;
     case ADD:
     case SUB:
     case MUL:
