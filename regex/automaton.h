@@ -88,6 +88,7 @@ struct re_engine {
     // Scratch space of the short-subject backtracker, kept between runs.
     std::vector<uint64_t> visited;
     std::vector<re_backtrack_job> jobs;
+    std::vector<const char *> captures;
 
     bool accepts(const re_inst &inst, unsigned char c) const {
         switch (inst.op) {

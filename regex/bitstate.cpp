@@ -18,7 +18,7 @@ struct bitstate_run {
     const re_subject &subject;
     int slots;
     size_t row;  // bits per position: the program size
-    std::vector<const char *> captures;
+    std::vector<const char *> &captures;
     const char *furthest;  // the last position any pair was tried at
 
     // The pairs are stored position by position, so that clearing after the
@@ -96,8 +96,8 @@ int re_bitstate_execute(re_engine *engine, const re_subject &subject, int count,
     size_t row = engine->program.size();
     size_t words = (row * (static_cast<size_t>(subject.end - subject.begin) + 1) + 63) / 64;
     if (engine->visited.size() < words) engine->visited.resize(words, 0);  // all clear between runs
-    bitstate_run run{*engine, subject, slots, row, std::vector<const char *>(static_cast<size_t>(slots)),
-                     subject.begin};
+    engine->captures.assign(static_cast<size_t>(slots), nullptr);
+    bitstate_run run{*engine, subject, slots, row, engine->captures, subject.begin};
     const char *p = subject.begin;
     bool matched = false;
     for (;;) {
