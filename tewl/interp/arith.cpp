@@ -20,17 +20,17 @@ bool is_real(const cell *value) {
 
 number real_arithmetic(uint16_t kind, double a, double b) {
     switch (kind) {
-    case ADD: return {true, 0, a + b};
-    case SUB: return {true, 0, a - b};
-    case MUL: return {true, 0, a * b};
+    case ADD: return real_number(a + b);
+    case SUB: return real_number(a - b);
+    case MUL: return real_number(a * b);
     case DIV:
         if (b == 0.0)
             division_by_zero();
-        return {true, 0, a / b};
+        return real_number(a / b);
     default:
         if (b == 0.0)
             division_by_zero();
-        return {true, 0, std::fmod(a, b)};
+        return real_number(std::fmod(a, b));
     }
 }
 
@@ -40,21 +40,21 @@ number integer_arithmetic(uint16_t kind, int32_t a, int32_t b) {
     case ADD:
         if (__builtin_add_overflow(a, b, &result))
             break;
-        return {false, result, 0};
+        return integer_number(result);
     case SUB:
         if (__builtin_sub_overflow(a, b, &result))
             break;
-        return {false, result, 0};
+        return integer_number(result);
     case MUL:
         if (__builtin_mul_overflow(a, b, &result))
             break;
-        return {false, result, 0};
+        return integer_number(result);
     case DIV:
         break;
     default:
         if (b == 0)
             division_by_zero();
-        return {false, b == -1 ? 0 : a % b, 0};
+        return integer_number(b == -1 ? 0 : a % b);
     }
     return real_arithmetic(kind, a, b);
 }
@@ -67,7 +67,7 @@ number operand_number(cell *operand, bool as_real) {
     if (is_arithmetic(operand)) {
         number n = arithmetic_number(operand->kind, operand->left, operand->right);
         if (as_real && !n.real)
-            return {true, 0, static_cast<double>(n.integer)};
+            return real_number(static_cast<double>(n.integer));
         return n;
     }
     if (operand->kind == FIELD) {
@@ -75,13 +75,13 @@ number operand_number(cell *operand, bool as_real) {
         const char *text = field_text(exprint(operand->left), &length);
         uint16_t flags = classify(text, length);
         if (as_real || (flags & V_REALLIKE))
-            return {true, 0, text_to_real(text, length)};
-        return {false, text_to_int(text, length), 0};
+            return real_number(text_to_real(text, length));
+        return integer_number(text_to_int(text, length));
     }
     cell *value = operand_value(operand);
     if (as_real || is_real(value))
-        return {true, 0, (value->flags & V_REAL) ? value->value.rval : value_real(value)};
-    return {false, (value->flags & V_INT) ? value->value.ival : value_int(value), 0};
+        return real_number((value->flags & V_REAL) ? value->value.rval : value_real(value));
+    return integer_number((value->flags & V_INT) ? value->value.ival : value_int(value));
 }
 
 } // namespace

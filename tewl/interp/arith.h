@@ -5,11 +5,26 @@
 #include "tewl/cell.h"
 
 // The result of arithmetic before it becomes a cell.
+// (16 bytes, so it travels in registers.)
 struct number {
     bool real;
-    int32_t integer;
-    double value;
+    union {
+        int32_t integer;
+        double value;
+    };
 };
+inline number integer_number(int32_t i) {
+    number n;
+    n.real = false;
+    n.integer = i;
+    return n;
+}
+inline number real_number(double r) {
+    number n;
+    n.real = true;
+    n.value = r;
+    return n;
+}
 
 // ADD ... MOD of two operands (nodes or values) as a number.
 number arithmetic_number(uint16_t kind, cell *left, cell *right);
