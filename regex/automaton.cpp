@@ -97,8 +97,11 @@ private:
             inst.slot_or_set = set_index(node->operand.set, node->kind == R_NSET);
             break;
         case R_ANY:
-        case R_ANY_TO:
             inst.op = OP_ANY;
+            break;
+        case R_ANY_TO:
+            inst.op = OP_ANY_TO;
+            inst.c1 = node->operand.chars[0];
             break;
         case R_SPLIT:
             inst.op = OP_SPLIT;

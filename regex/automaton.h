@@ -15,6 +15,7 @@ enum re_op : uint8_t {
     OP_CHAR,   // one byte
     OP_CHAR2,  // either of two bytes
     OP_SET,    // a byte of sets[set]
+    OP_ANY_TO, // any byte; the backtracking engine jumps to the next c1 (0: the end)
     OP_ANY,    // any byte
     OP_SPLIT,  // x first, then y
     OP_JUMP,   // x
@@ -95,6 +96,7 @@ struct re_engine {
         case OP_CHAR: return c == inst.c1;
         case OP_CHAR2: return c == inst.c1 || c == inst.c2;
         case OP_SET: return sets[inst.slot_or_set][c];
+        case OP_ANY_TO:
         case OP_ANY: return true;
         default: return false;
         }

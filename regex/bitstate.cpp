@@ -8,6 +8,7 @@
 #include "regex/engines.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -52,7 +53,13 @@ bool bitstate_run::from(int32_t start, const char *start_position) {
         const char *p = job.position;
         while (try_visit(pc, p)) {
             const re_inst &inst = engine.program[pc];
-            if (re_op_consumes(inst.op)) {
+            if (inst.op == OP_ANY_TO) {
+                // '.' of ".*c": positions before the next c cannot continue.
+                if (p == end) break;
+                p = inst.c1 ? static_cast<const char *>(memchr(p + 1, inst.c1, static_cast<size_t>(end - p - 1))) : end;
+                if (!p) break;
+                pc = inst.x;
+            } else if (re_op_consumes(inst.op)) {
                 if (p == end || !engine.accepts(inst, static_cast<unsigned char>(*p))) break;
                 ++p;
                 pc = inst.x;
