@@ -20,8 +20,7 @@ public:
         uint32_t i = sparse_[pc];
         return i < size_ && dense_[i] == pc;
     }
-    // Adds pc; returns its capture slots when it is a thread that waits
-    // (a consuming instruction or a match), else null.
+    // Adds pc at the lowest priority; its capture slots are captures_of(size() - 1).
     void insert(int32_t pc) {
         sparse_[pc] = size_;
         dense_[size_++] = pc;

@@ -80,3 +80,7 @@ struct re_analysis {
 // returns null when memory runs out.
 re_engine *re_build_engine(const re_compiled *record, const re_analysis &analysis);
 void re_free_engine(re_engine *engine);
+
+// Turns R_SEARCH and the R_ANY of ".*" into R_SEARCH_FOR and R_ANY_TO where
+// what follows must begin with a known character.
+void re_optimise(re_node_block *blocks);
