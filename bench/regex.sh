@@ -14,6 +14,9 @@ if [ ! -x "$binary" ]; then
   exit 0
 fi
 "$binary" --benchmark_format=csv "$@" 2>/dev/null | awk -F, '
+  # With --benchmark_repetitions, the means stand for the runs.
+  /_(median|stddev|cv)"/ { next }
+  { gsub(/_mean"/, "\"", $1) }
   /^"compile\// { name = $1; gsub(/"/, "", name); sub(/compile\//, "", name); compile[name] = $4 }
   /^"match\// {
     name = $1; gsub(/"/, "", name); split(name, part, "/")
