@@ -120,15 +120,18 @@ TEST(TewlDifferential, AgainstOriginalAwk) {
     std::string relative = std::filesystem::relative(reference, harness::bin_dir()).string();
     for (const Program &p : corpus) {
         SCOPED_TRACE(p.text);
-        harness::RunResult ours = run("tewl", p);
         harness::RunResult theirs = run(relative, p);
-        EXPECT_EQ(ours.status, 0);
-        EXPECT_EQ(ours.stderr_text, "");
-        if (p.tewl_output) {
-            EXPECT_EQ(ours.stdout_text, p.tewl_output) << p.rule;
-            EXPECT_NE(ours.stdout_text, theirs.stdout_text) << "no longer differs: " << p.rule;
-        } else {
-            EXPECT_EQ(ours.stdout_text, theirs.stdout_text);
+        for (const char *program : {"tewl", "tewl-small"}) {
+            SCOPED_TRACE(program);
+            harness::RunResult ours = run(program, p);
+            EXPECT_EQ(ours.status, 0);
+            EXPECT_EQ(ours.stderr_text, "");
+            if (p.tewl_output) {
+                EXPECT_EQ(ours.stdout_text, p.tewl_output) << p.rule;
+                EXPECT_NE(ours.stdout_text, theirs.stdout_text) << "no longer differs: " << p.rule;
+            } else {
+                EXPECT_EQ(ours.stdout_text, theirs.stdout_text);
+            }
         }
     }
 }
