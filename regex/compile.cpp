@@ -1,9 +1,14 @@
 // The compiler: a recursive-descent parser over the pattern that builds the
-// program of R_ nodes, followed by the optimisation pass.
-#include "regex/program.h"
+// program of R_ nodes (bracket expressions in compile_bracket.cpp), then
+// the optimisation pass (optimise.cpp) and the fast engines' form.
+#include "regex/compiler.h"
 
 #include <cstdlib>
 #include <cstring>
+
+namespace re_compiler {
+
+compiler_state state;
 
 namespace {
 
@@ -15,35 +20,7 @@ constexpr unsigned max_count = 1u << 20;  // interval counts saturate here
 // their own, as the engines' time grows with the program's size.
 constexpr size_t max_interval_copies = 2048;
 
-// A piece of program with one entry and one exit: `last->next` is linked
-// to whatever follows.
-struct fragment {
-    re_node *first = nullptr;
-    re_node *last = nullptr;
-    bool consumes = false;          // always consumes at least one character
-    bool single = false;            // one node matching one character (interval allowed)
-    bool plain_char = false;        // an unrepeated R_CHAR (may merge into R_STRING)
-    const re_node *required = nullptr;  // a literal every match of it contains
-};
-
-// The compiler's state (the compiler is not reentrant).
-struct compiler_state {
-    re_compiled *record;
-    const unsigned char *pattern;
-    const unsigned char *cursor;
-    bool extended;
-    bool icase;
-    bool nosub;
-    bool newline_ok;
-    int error;
-    int depth;
-    size_t nodes;
-    size_t interval_copies;
-    re_node_block *last_block;
-    int used_in_block;
-    bool closed[10];
-    bool group_consumes[10];
-} state;
+}  // namespace
 
 bool fail(int code) {
     if (state.error == RE_OK) state.error = code;
@@ -68,11 +45,15 @@ re_node *new_node(uint16_t kind) {
     return node;
 }
 
+namespace {
+
 re_node *new_group_node(uint16_t kind, int group) {
     re_node *node = new_node(kind);
     if (node) node->operand.group = static_cast<uint16_t>(group);
     return node;
 }
+
+}  // namespace
 
 fragment single_node(re_node *node, bool consumes) {
     fragment f;
@@ -81,19 +62,20 @@ fragment single_node(re_node *node, bool consumes) {
     return f;
 }
 
-int peek(size_t ahead = 0) {
+int peek(size_t ahead) {
     for (size_t i = 0; i < ahead; ++i)
         if (!state.cursor[i]) return 0;
     return state.cursor[ahead];
 }
 
-// Takes the next pattern byte; a newline is an error unless allowed.
 int take() {
     int c = *state.cursor;
     if (c == '\n' && !state.newline_ok) return fail(RE_ENEWLINE), -1;
     if (c) ++state.cursor;
     return c;
 }
+
+namespace {
 
 bool at_bar() { return state.extended && peek() == '|'; }
 bool at_group_close() {
@@ -103,6 +85,8 @@ bool at_sequence_end() { return peek() == 0 || at_bar() || at_group_close(); }
 
 bool is_ascii_letter(int c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }
 
+}  // namespace
+
 void add_member(uint8_t bits[32], int c) {
     bits[c >> 3] |= static_cast<uint8_t>(1u << (c & 7));
     if (state.icase && is_ascii_letter(c)) {
@@ -111,83 +95,9 @@ void add_member(uint8_t bits[32], int c) {
     }
 }
 
+namespace {
+
 fragment parse_alternation();
-
-// ---- bracket expressions ----
-
-// One element of a bracket expression: a character, or a class.
-struct bracket_element {
-    int character = -1;  // -1: a class (not usable as a range endpoint)
-};
-
-// Reads "[:name:]", "[.c.]" or "[=c=]" after the '[' and the delimiter.
-bool parse_bracket_special(uint8_t bits[32], int delimiter, bracket_element &element) {
-    const unsigned char *start = state.cursor;
-    while (peek() && !(peek() == delimiter && peek(1) == ']')) {
-        if (take() < 0) return false;
-    }
-    if (!peek()) return fail(RE_EBRACK);
-    size_t length = static_cast<size_t>(state.cursor - start);
-    state.cursor += 2;
-    if (delimiter == ':') {
-        if (!re_add_class(bits, reinterpret_cast<const char *>(start), length)) return fail(RE_ECTYPE);
-        element.character = -1;
-        return true;
-    }
-    if (length != 1) return fail(RE_ECOLLATE);
-    element.character = start[0];
-    return true;
-}
-
-// Reads one element; adds a class to the set at once.
-bool parse_bracket_element(uint8_t bits[32], bracket_element &element) {
-    if (peek() == '[' && (peek(1) == ':' || peek(1) == '.' || peek(1) == '=')) {
-        state.cursor++;
-        int delimiter = take();
-        return parse_bracket_special(bits, delimiter, element);
-    }
-    int c = take();
-    if (c < 0) return false;
-    element.character = c;
-    return true;
-}
-
-bool parse_bracket(fragment &out) {
-    uint8_t bits[32] = {};
-    bool negated = false;
-    if (peek() == '^') {
-        negated = true;
-        take();
-    }
-    if (peek() == ']' || peek() == '-') add_member(bits, take());
-    while (peek() != ']') {
-        if (!peek()) return fail(RE_EBRACK);
-        bracket_element low;
-        if (!parse_bracket_element(bits, low)) return false;
-        while (peek() == '-' && peek(1) != ']' && peek(1) != 0) {
-            take();
-            bracket_element high;
-            if (!parse_bracket_element(bits, high)) return false;
-            if (low.character < 0 || high.character < 0 || high.character < low.character)
-                return fail(RE_ERANGE);
-            for (int c = low.character; c <= high.character; ++c) add_member(bits, c);
-            low = high;
-        }
-        if (low.character >= 0) add_member(bits, low.character);
-    }
-    take();
-    re_set_entry *set = re_share_set(bits);
-    if (!set) return fail(RE_ESPACE);
-    re_node *node = new_node(negated ? R_NSET : R_SET);
-    if (!node) {
-        re_release_set(set);
-        return false;
-    }
-    node->operand.set = set;
-    out = single_node(node, true);
-    out.single = true;
-    return true;
-}
 
 // ---- atoms ----
 
@@ -587,6 +497,9 @@ bool build_program(re_analysis &analysis) {
 }
 
 }  // namespace
+}  // namespace re_compiler
+
+using namespace re_compiler;
 
 int re_compile(re_compiled *record, const char *pattern, unsigned options) {
     if (!record) return RE_INTERNAL;
