@@ -1,0 +1,11 @@
+// Running a program's work on a stack of a chosen size.
+#pragma once
+
+namespace rt {
+
+// Calls entry(argc, argv) on a thread whose stack reserves `bytes` (the
+// memory is committed only as the stack grows), and returns when it returns.
+// When no such thread can be made, entry runs on the current stack.
+void run_on_large_stack(void (*entry)(int, char **), int argc, char **argv, unsigned long bytes);
+
+} // namespace rt
