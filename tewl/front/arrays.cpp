@@ -114,7 +114,12 @@ cell *element_reference(cell *array, cell *subscripts, element_mode mode) {
             report_error("SYMTAB must have exactly one index");
         uint32_t size;
         const char *text = exprstring(subscripts, &size);
-        return symlookup(text, size, false);
+        cell *symbol = symlookup(text, size, false);
+        // A function's symbol holds its handler or definition, not a value:
+        // storing through it would destroy the function.
+        if (symbol->kind == BUILTIN || symbol->kind == GETLINE || symbol->kind == CALL)
+            report_error("function \"%s\" cannot be used as a variable", symbol->name);
+        return symbol;
     }
     uint32_t length;
     const char *name = elemname(array, subscripts, &length);

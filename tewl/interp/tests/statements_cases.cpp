@@ -37,6 +37,10 @@ TEST(TewlStatements, Loops) {
          "5\nsym b[1\nsym zz\n"},
         {"SYMTAB takes one index", "BEGIN { SYMTAB[1, 2] = 3 }", "", "", {},
          "tewl: line 0 (BEGIN): SYMTAB must have exactly one index\n", 1},
+        {"SYMTAB does not store into a built-in function", "BEGIN { getline SYMTAB[\"length\"] < \"in\"; print length(\"ab\") }",
+         "", "", {}, "tewl: line 0 (BEGIN): function \"length\" cannot be used as a variable\n", 1, {{"in", "x\n"}}},
+        {"SYMTAB does not store into a user function", "function f() { return 1 } BEGIN { SYMTAB[\"f\"] = 2; print f() }",
+         "", "", {}, "tewl: line 0 (BEGIN): function \"f\" cannot be used as a variable\n", 1},
     };
     tewl_test::expect_cases(cases);
 }
