@@ -194,7 +194,7 @@ void tewl_main(int argc, char **argv) {
 
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     if (!rt::isatty(1))
-        std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
+        std::setvbuf(standard_output(), nullptr, _IOFBF, 1 << 16);
     install_interpreter_services();
     create_shared_cells();
     create_builtin_functions(interpreter_builtin_handlers());

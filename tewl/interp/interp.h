@@ -195,6 +195,9 @@ cell *run_getline(cell *node);
 // close(name): 0 when closed; false when no entry of that name is open.
 bool close_named_stream(const char *name, uint32_t length);
 void close_all_streams();
+// Standard output as a stream on handle 1, so that a failed write leaves its
+// error number for the report (the C library's stdout when handle 1 is closed).
+std::FILE *standard_output();
 void flush_standard_output();
 void write_output(std::FILE *out, const char *text, std::size_t count);
 in_stream *main_input_for_getline();

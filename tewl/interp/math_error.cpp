@@ -50,7 +50,7 @@ double checked_math(double result, const char *function, double argument) {
     int error = errno;
     if (int kind = error_kind(error)) {
         unsigned long record_number = static_cast<uint32_t>(value_int(var_NR));
-        std::fflush(stdout);
+        flush_standard_output();
         std::fprintf(stderr, "tewl: %s error in function %s(%g) at NR=%lu\n", kind_text(kind), function,
                      argument, record_number);
     }

@@ -74,7 +74,7 @@ stream_entry *find_stream(cell *redirection, bool output) {
     case TOFILE:
     case APPENDFILE:
     case PIPEOUT:
-        free_entry->output = is_dash(name, length) ? stdout : open_output(redirection->kind, name);
+        free_entry->output = is_dash(name, length) ? standard_output() : open_output(redirection->kind, name);
         if (!free_entry->output) {
             rt::error_number = rt::error_number ? rt::error_number : rt::E_FILE_NOT_FOUND;
             report_syserror("unable to open %s \"%s\"", "output", name);
@@ -98,14 +98,14 @@ stream_entry *find_stream(cell *redirection, bool output) {
 }
 
 std::FILE *output_stream(cell *redirection) {
-    return redirection ? find_stream(redirection, true)->output : stdout;
+    return redirection ? find_stream(redirection, true)->output : standard_output();
 }
 
 void close_entry(stream_entry &entry) {
     bool failed = false;
     if (entry.output) {
-        if (entry.output == stdout)
-            failed = std::fflush(stdout) != 0;
+        if (entry.output == standard_output())
+            failed = std::fflush(entry.output) != 0;
         else if (entry.kind == PIPEOUT) {
             flush_standard_output();   // what was printed before comes first
             rt::pclose(entry.output);
@@ -168,7 +168,12 @@ void write_output(std::FILE *out, const char *text, std::size_t count) {
         fwrite_unlocked(text, 1, count, out);
 }
 
-void flush_standard_output() { std::fflush(stdout); }
+std::FILE *standard_output() {
+    static std::FILE *stream = rt::fdopen(1, "w");
+    return stream ? stream : stdout;
+}
+
+void flush_standard_output() { std::fflush(standard_output()); }
 
 void run_print(cell *node) {
     std::FILE *out = output_stream(node->right);
@@ -251,5 +256,6 @@ void close_all_streams() {
     for (stream_entry &entry : stream_table)
         if (!is_free(entry))
             close_entry(entry);
-    flush_standard_output();
+    if (std::fflush(standard_output()) != 0)
+        report_syserror("error on stream \"%s\"", "-");
 }

@@ -65,6 +65,12 @@ TEST(TewlStreams, Redirections) {
          {}, "", 0, {}, {{"g", "40\n"}}},
         {"system flushes first", "BEGIN { printf \"a\"; system(\"echo b\"); print \"c\" }", "ab\nc\n"},
         {"system returns the exit code", "BEGIN { print system(\"exit 3\") }", "3\n"},
+        {"standard output that cannot be written at the end",
+         "BEGIN { system(\"{BIN}/tewl 'BEGIN { print 1; exit 3 }' 2>&1 >/dev/full; echo $?\") }",
+         "tewl: line 0 (END): error on stream \"-\": no space left on device\n1\n"},
+        {"standard output that cannot be written while printing",
+         "BEGIN { system(\"{BIN}/tewl 'BEGIN { for (;;) print 1 }' 2>&1 >/dev/full; echo $?\") }",
+         "tewl: line 0 (BEGIN): error on print: no space left on device\n1\n"},
     };
     tewl_test::expect_cases(cases);
 }
