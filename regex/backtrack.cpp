@@ -116,10 +116,12 @@ int backtrack_run::run(const re_node *program) {
             continue;
         }
         case R_BACKREF: {
+            // A group that took no part in this path matches nothing here.
             uint16_t group = node->operand.group;
-            if (!in_range(group) || !positions[group].start || !positions[group].end) return RE_INTERNAL;
+            if (!in_range(group)) return RE_INTERNAL;
             const re_position &text = positions[group];
-            advance = step_over(p, text.start, static_cast<size_t>(text.end - text.start));
+            advance = text.start && text.end &&
+                      step_over(p, text.start, static_cast<size_t>(text.end - text.start));
             break;
         }
         case R_SEARCH:

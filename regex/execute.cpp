@@ -27,9 +27,20 @@ int find_literal(const re_engine *engine, const re_subject &subject, int count, 
     return RE_OK;
 }
 
+// Back-references need the positions of the groups they name, however few
+// entries the caller asked for: the run uses ten of its own and hands back
+// the first `count`.
+int backtrack_positions(const re_compiled *record, const re_subject &subject, int count, re_position *positions) {
+    if (count >= private_positions) return re_backtrack(record, subject, count, positions);
+    re_position own[private_positions];
+    int result = re_backtrack(record, subject, private_positions, own);
+    for (int i = 0; i < count; ++i) positions[i] = own[i];
+    return result;
+}
+
 int find_positions(re_compiled *record, const re_subject &subject, int count, re_position *positions) {
     if (!record->engine || chosen == re_engine_choice::reference)
-        return re_backtrack(record, subject, count, positions);
+        return backtrack_positions(record, subject, count, positions);
     if (chosen == re_engine_choice::breadth_first)
         return re_pike_execute(record->engine, subject, count, positions);
     if (chosen == re_engine_choice::short_subject)

@@ -1,6 +1,6 @@
 // substitute: the subject with its matches (all, or only the k-th) replaced
 // by an expanded template, built in one growing buffer.
-#include "regex/program.h"
+#include "regex/regex.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -72,10 +72,8 @@ void expand(output_buffer &out, const char *template_text, const re_position *gr
     }
 }
 
-// How many position entries the matches need: the groups the template
-// names, or all ten when back-references in the pattern need them too.
-int entries_needed(const re_compiled *record, const char *template_text) {
-    if (!record->engine) return match_positions;
+// How many position entries the matches need: the groups the template names.
+int entries_needed(const char *template_text) {
     int needed = 1;
     for (const char *t = template_text; *t; ++t) {
         if (*t != '\\' || !t[1]) continue;
@@ -105,7 +103,7 @@ int substitute(re_compiled *record, const char *replacement, const char *subject
     const char *const end = subject + strlen(subject);
     unsigned options = 0;
     re_position groups[match_positions] = {};
-    const int entries = entries_needed(record, replacement);
+    const int entries = entries_needed(replacement);
     while (re_execute_n(record, position, static_cast<size_t>(end - position), entries, groups, options) == RE_OK) {
         out.add(position, static_cast<size_t>(groups[0].start - position));
         bool chosen = wanted == 0 || ++seen == wanted;

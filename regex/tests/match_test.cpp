@@ -134,10 +134,21 @@ TEST(Match, NullPositionsUseAPrivateArraySoBackReferencesWork) {
     EXPECT_EQ(re_matches(&expression.record, "xaa", 0), RE_OK);
 }
 
-TEST(Match, UnusableBackReferenceAndNullSubjectGiveInternalError) {
+// A back-reference works whatever number of entries the caller asks for;
+// one to a group that took no part fails only its own path.
+TEST(Match, BackReferencesWorkWithFewEntriesAndUnsetGroups) {
     compiled expression("(a)\\1");
     re_position positions[1];
-    EXPECT_EQ(re_execute(&expression.record, "aa", 1, positions, 0), RE_INTERNAL);
+    EXPECT_EQ(re_execute(&expression.record, "xaa", 1, positions, 0), RE_OK);
+    EXPECT_EQ(positions[0].end - positions[0].start, 2);
+    EXPECT_EQ(re_execute(&expression.record, "aa", 0, positions, 0), RE_OK);
+    compiled unset("(a)x|b\\1|c");
+    EXPECT_EQ(run(unset.record, "bc", 2, 0, re_engine_choice::automatic), "1-2 -");
+}
+
+TEST(Match, NullSubjectGivesInternalError) {
+    compiled expression("(a)\\1");
+    re_position positions[1];
     EXPECT_EQ(re_execute(&expression.record, nullptr, 1, positions, 0), RE_INTERNAL);
     EXPECT_EQ(re_matches(&expression.record, nullptr, 0), RE_INTERNAL);
     EXPECT_EQ(expression.record.error, RE_INTERNAL);
