@@ -84,8 +84,10 @@ int re_compile(re_compiled *record, const char *pattern, unsigned options);
 
 // Runs the expression on the NUL-terminated subject.  `count` entries of
 // `positions` receive entry 0 (whole match) and the groups; a null
-// `positions` uses a private array of 10.  Returns RE_OK, RE_NOMATCH or
-// RE_INTERNAL (also stored in the record).
+// `positions` uses a private array of 10 (back-references work with any
+// count).  Returns RE_OK, RE_NOMATCH or RE_INTERNAL (a null subject, or a
+// back-reference search that exhausted its generous bounds); the result is
+// also stored in the record.
 int re_execute(re_compiled *record, const char *subject, int count, re_position *positions,
                unsigned exec_options);
 
