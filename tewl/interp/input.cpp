@@ -66,9 +66,11 @@ bool read_until(in_stream *in, char separator, char *dest, std::size_t size, uin
         stored += count;
         in->position += count;
     }
+    if (!any)
+        return false;   // the buffer (perhaps the record) is left as it was
     dest[stored] = '\0';
     *length = static_cast<uint32_t>(stored);
-    return any;
+    return true;
 }
 
 bool line_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {
@@ -91,11 +93,13 @@ bool paragraph_reader(in_stream *in, char *dest, std::size_t size, uint32_t *len
             break;
         dest[stored++] = c;
     }
-    if (stored > 0 && dest[stored - 1] == '\n')
+    if (stored == 0)
+        return false;   // the buffer (perhaps the record) is left as it was
+    if (dest[stored - 1] == '\n')
         --stored;
     dest[stored] = '\0';
     *length = static_cast<uint32_t>(stored);
-    return stored > 0;
+    return true;
 }
 
 } // namespace

@@ -80,6 +80,8 @@ TEST(TewlStreams, Getline) {
     const Case cases[] = {
         {"getline var < file", "BEGIN { while ((getline line < \"data\") > 0) s += line; print s, NR, line \"|\" }",
          "6 0 |\n", "", {}, "", 0, file},
+        {"getline at the end leaves the record", "{ r = getline; print r, \"[\" $0 \"]\" } END { r = getline < \"data\"; r = getline < \"data\"; r = getline < \"data\"; $0 = \"kept\"; print (getline < \"data\"), $0 }",
+         "1 [b]\n0 [cc]\n0 kept\n", "a\nb\ncc\n", {}, "", 0, file},
         {"getline < file sets $0 and NF", "BEGIN { getline < \"data\"; print $0, NF, NR }", "1 1 0\n", "", {}, "", 0, file},
         {"missing file", "BEGIN { line = \"kept\"; print (getline line < \"missing\"), line }", "-1 kept\n"},
         {"plain getline reads the next record", "NR == 1 { getline; print \"got\", $0, NR }", "got b 2\n", "a\nb\nc\n"},
