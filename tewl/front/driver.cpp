@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "runtime/runtime.h"
 
@@ -14,7 +15,7 @@ namespace {
 const char usage_text[] =
     "Usage: tewl [-f programfile] [-Fc] [program] [var=value ...] [file ...]\n";
 
-uint16_t next_argument = 1;   // the next ARGV element to examine
+int32_t next_argument = 1;    // the next ARGV element to examine
 bool file_operand_seen;
 
 [[noreturn]] void usage_error() {
@@ -151,16 +152,14 @@ in_stream *start_input(in_stream *stream, const char *name) {
 } // namespace
 
 in_stream *next_input_file() {
-    while (next_argument < static_cast<uint32_t>(value_int(var_ARGC))) {
+    while (next_argument < value_int(var_ARGC)) {
         cell *index = make_int(next_argument++);
         cell *element = element_reference(var_ARGV, index, ELEMENT_REFERENCE);
         uint32_t length;
         const char *text = value_string(element, &length);
-        char name[4096];
-        if (length >= sizeof name)
-            length = sizeof name - 1;
-        std::memcpy(name, text, length);
-        name[length] = '\0';
+        // A copy of the whole text: an assignment below may change the element.
+        std::string copy(text, length);
+        const char *name = copy.c_str();
         if (const char *equals = std::strchr(name, '=')) {
             assign_operand(name, equals);
             continue;
