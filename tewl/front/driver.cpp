@@ -109,8 +109,10 @@ void assign_operand(const char *text, const char *equals) {
     cell *source = make_string(value, static_cast<uint32_t>(std::strlen(value)), S_CLASSIFY);
     if (variable->kind == VAR)
         assigncell(variable, source);
-    else
+    else if (variable->kind == ARRAY)
         report_error("can't assign to %s; it's an array name.", variable->name);
+    else
+        report_error("function \"%s\" cannot be used as a variable", variable->name);
 }
 
 in_stream *open_operand(const char *name) {

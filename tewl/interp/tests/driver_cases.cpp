@@ -44,6 +44,8 @@ TEST(TewlDriver, Operands) {
         {"assignment between files", "{ print v, $0 }", " 1\n 2\nz 3\n", "", {"one", "v=z", "two"}, "", 0, files},
         {"odd variable names", "END { print SYMTAB[\"a.b\"] }", "1\n", "", {"a.b=1"}},
         {"empty operand is skipped", "{ print }", "3\n", "", {"", "two"}, "", 0, files},
+        {"an operand cannot assign to a function", "END { print 1 }", "", "", {"length=3"},
+         "tewl: line 0 (NR=0): function \"length\" cannot be used as a variable\n", 1},
         {"negative ARGC reads standard input", "BEGIN { ARGC = -1 } { print }", "in\n", "in\n", {"missing"}},
         {"ARGC beyond 65535 never wraps to ARGV[0]", "BEGIN { ARGC = 70000; ARGV[69999] = \"two\" } { print }", "3\n",
          "", {}, "", 0, files},
