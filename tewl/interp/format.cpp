@@ -1,8 +1,8 @@
 // The printf format engine, shared by printf, sprintf and print's OFMT.
 //
-// A conversion specification is collected into a 40-byte buffer and then
+// A conversion directive is collected into a 40-byte buffer and then
 // handed to the C library's formatting.  Choices where the format itself is
-// incomplete or unusual: a specification cut off by the end of the format,
+// incomplete or unusual: a directive cut off by the end of the format,
 // one that grows to 40 bytes before its conversion letter, or one holding a
 // character that is not a flag, digit or '.' in the order C requires (such
 // as the n of %n or the $ of %1$d, which the C library would act on) is
@@ -16,17 +16,17 @@
 
 namespace {
 
-constexpr std::size_t SPECIFICATION_SIZE = 40;
+constexpr std::size_t DIRECTIVE_SIZE = 40;
 
-// The parts of a specification in the order C requires: flags, a width
+// The parts of a directive in the order C requires: flags, a width
 // (digits or one '*'), then '.' and a precision (digits or one '*').
-enum specification_part { FLAGS, WIDTH_DIGITS, WIDTH_STAR, DOT, PRECISION_DIGITS, PRECISION_STAR };
+enum directive_part { FLAGS, WIDTH_DIGITS, WIDTH_STAR, DOT, PRECISION_DIGITS, PRECISION_STAR };
 
 bool is_flag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 
-// Takes one character of a specification (a flag, digit, '.' or '*');
-// false when it cannot stand where the specification has reached.
-bool next_specification_part(char c, specification_part &part) {
+// Takes one character of a directive (a flag, digit, '.' or '*');
+// false when that character may not come at this point of the directive.
+bool next_directive_part(char c, directive_part &part) {
     if (is_flag(c) && part == FLAGS)
         return true;
     if (c >= '0' && c <= '9') {
@@ -59,29 +59,29 @@ struct argument_list {
 };
 
 template <typename T>
-void format_one(text_buffer &out, const char *specification, T value) {
+void format_one(text_buffer &out, const char *directive, T value) {
     std::size_t room = out.capacity - out.length;
-    int written = std::snprintf(out.data + out.length, room, specification, value);
+    int written = std::snprintf(out.data + out.length, room, directive, value);
     if (written < 0)
         return;
     if (static_cast<std::size_t>(written) >= room) {
         out.reserve(static_cast<std::size_t>(written) + 1);
-        std::snprintf(out.data + out.length, out.capacity - out.length, specification, value);
+        std::snprintf(out.data + out.length, out.capacity - out.length, directive, value);
     }
     out.length += static_cast<std::size_t>(written);
 }
 
 // The value of a '*': a width (negative: the '-' flag) or, after '.', a
 // precision (negative: as if there were none).
-void append_integer_text(char *specification, std::size_t &used, int32_t value) {
-    if (value < 0 && specification[used - 1] == '.') {
+void append_integer_text(char *directive, std::size_t &used, int32_t value) {
+    if (value < 0 && directive[used - 1] == '.') {
         --used;
         return;
     }
     char digits[16];
     int count = std::snprintf(digits, sizeof digits, "%d", value);
-    for (int i = 0; i < count && used < SPECIFICATION_SIZE - 3; ++i)
-        specification[used++] = digits[i];
+    for (int i = 0; i < count && used < DIRECTIVE_SIZE - 3; ++i)
+        directive[used++] = digits[i];
 }
 
 // An argument's integer or real; a field is converted from its text at
@@ -103,15 +103,15 @@ double real_argument(cell *argument) {
 }
 
 // Formats the value of one completed conversion.
-void convert(text_buffer &out, char *specification, std::size_t used, char letter,
+void convert(text_buffer &out, char *directive, std::size_t used, char letter,
              argument_list &arguments) {
     switch (letter) {
     case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
     case 'D': case 'O': case 'U': {
         char lower = letter == 'X' ? 'X' : static_cast<char>(letter | 0x20);
-        specification[used++] = 'l';
-        specification[used++] = lower;
-        specification[used] = '\0';
+        directive[used++] = 'l';
+        directive[used++] = lower;
+        directive[used] = '\0';
         int32_t value = integer_argument(arguments.next());
         if (used == 3 && (lower == 'd' || lower == 'i')) {   // plain %d
             uint32_t length;
@@ -120,23 +120,23 @@ void convert(text_buffer &out, char *specification, std::size_t used, char lette
             return;
         }
         if (lower == 'd' || lower == 'i')
-            format_one(out, specification, static_cast<long>(value));
+            format_one(out, directive, static_cast<long>(value));
         else
-            format_one(out, specification, static_cast<unsigned long>(static_cast<uint32_t>(value)));
+            format_one(out, directive, static_cast<unsigned long>(static_cast<uint32_t>(value)));
         return;
     }
     case 'e': case 'f': case 'g': case 'E': case 'F': case 'G':
-        specification[used++] = letter;
-        specification[used] = '\0';
-        format_one(out, specification, real_argument(arguments.next()));
+        directive[used++] = letter;
+        directive[used] = '\0';
+        format_one(out, directive, real_argument(arguments.next()));
         return;
     case 'c': {
-        specification[used++] = 'c';
-        specification[used] = '\0';
+        directive[used++] = 'c';
+        directive[used] = '\0';
         cell *value = operand_value(arguments.next());
         int code = (value->flags & V_STR) ? (value->length ? static_cast<signed char>(value->value.sval[0]) : 0)
                                           : value_int(value);
-        format_one(out, specification, code);
+        format_one(out, directive, code);
         return;
     }
     default: {  // 's'
@@ -146,9 +146,9 @@ void convert(text_buffer &out, char *specification, std::size_t used, char lette
             out.append(text, length);
             return;
         }
-        specification[used++] = 's';
-        specification[used] = '\0';
-        format_one(out, specification, text);
+        directive[used++] = 's';
+        directive[used] = '\0';
+        format_one(out, directive, text);
         return;
     }
     }
@@ -164,15 +164,15 @@ void run_format(const char *format, std::size_t length, argument_list &arguments
         at += plain;
         if (at == length)
             return;
-        char specification[SPECIFICATION_SIZE];
+        char directive[DIRECTIVE_SIZE];
         std::size_t used = 0;
-        specification[used++] = '%';
+        directive[used++] = '%';
         ++at;
         bool done = false;
-        specification_part part = FLAGS;
+        directive_part part = FLAGS;
         while (!done) {
-            if (at == length || used >= SPECIFICATION_SIZE - 3) {
-                out.append(specification, used);   // incomplete: written as it stands
+            if (at == length || used >= DIRECTIVE_SIZE - 3) {
+                out.append(directive, used);   // incomplete: written as it stands
                 break;
             }
             char c = format[at++];
@@ -182,29 +182,29 @@ void run_format(const char *format, std::size_t length, argument_list &arguments
                 done = true;
                 break;
             case '*':
-                if (!next_specification_part('*', part)) {
-                    specification[used++] = c;
-                    out.append(specification, used);   // a '*' out of place
+                if (!next_directive_part('*', part)) {
+                    directive[used++] = c;
+                    out.append(directive, used);   // a '*' out of place
                     done = true;
                     break;
                 }
-                append_integer_text(specification, used, exprint(arguments.next()));
+                append_integer_text(directive, used, exprint(arguments.next()));
                 break;
             case 'l':
             case 'L':
                 break;
             case 'd': case 'i': case 'o': case 'u': case 'x': case 'X': case 'D': case 'O': case 'U':
             case 'e': case 'f': case 'g': case 'E': case 'F': case 'G': case 'c': case 's':
-                convert(out, specification, used, c, arguments);
+                convert(out, directive, used, c, arguments);
                 done = true;
                 break;
             default:
-                specification[used++] = c;
-                if (!next_specification_part(c, part)) {
+                directive[used++] = c;
+                if (!next_directive_part(c, part)) {
                     // Not a flag, digit or '.' in its place: handing it to the C
                     // library could make it read or write arguments that do not
-                    // exist (%n, %1$d), so the specification is written as it stands.
-                    out.append(specification, used);
+                    // exist (%n, %1$d), so the directive is written as it stands.
+                    out.append(directive, used);
                     done = true;
                 }
                 break;

@@ -41,7 +41,7 @@ bool set_up() {
 
 // A width or precision of millions asks, legitimately, for megabytes of
 // padding; such formats only make the run slow, so they are left out.  The
-// engine skips 'l' and 'L' inside a specification, so they do not end a run
+// engine skips 'l' and 'L' inside a directive, so they do not end a run
 // of digits ("%2L0000L00008e" asks for a width of 2000000008).
 bool has_huge_number(const std::string &format) {
     std::size_t digits = 0;

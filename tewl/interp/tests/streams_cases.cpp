@@ -37,10 +37,10 @@ TEST(TewlStreams, Printf) {
          "tewl: line 0 (BEGIN): insufficient arguments to printf or sprintf\n", 1},
         {"leftover arguments are not evaluated", "function f() { print \"no\" } BEGIN { printf(\"x\\n\", f()) }", "x\n"},
         {"trailing percent is written as it stands", "BEGIN { printf(\"50%\"); printf(\"|%5\"); print \"\" }", "50%|%5\n"},
-        {"over-long specification is written as it stands",
+        {"over-long directive is written as it stands",
          "BEGIN { printf(\"%000000000000000000000000000000000000000000001d|\\n\", 5) }",
          "%000000000000000000000000000000000000000000001d|\n"},
-        {"unknown letters end the specification", "BEGIN { printf(\"%n|%1$d|%hd|%5k\\n\", 1, 2) }", "%n|%1$d|%hd|%5k\n"},
+        {"unknown letters end the directive", "BEGIN { printf(\"%n|%1$d|%hd|%5k\\n\", 1, 2) }", "%n|%1$d|%hd|%5k\n"},
         {"numeric format", "BEGIN { printf 12; printf \"\\n\" }", "12\n"},
     };
     tewl_test::expect_cases(cases);
