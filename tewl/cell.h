@@ -224,6 +224,9 @@ void create_builtin_functions(const builtin_handler *handlers);
 // The built-in variables in their order; FS receives fs_text through
 // assigncell.  ARGC/ARGV contents are the driver's.
 void create_builtin_variables(const char *fs_text);
+// Everything that exists before a program is read, in the order above:
+// the shared cells, the built-in functions, the keywords, the variables.
+void create_startup_symbols(const builtin_handler *handlers, const char *fs_text);
 
 // Frees every symbol, node and constant (tests and fuzzing start again).
 void reset_symbol_table();

@@ -197,10 +197,7 @@ void tewl_main(int argc, char **argv) {
     if (!rt::isatty(1))
         std::setvbuf(standard_output(), nullptr, _IOFBF, 1 << 16);
     install_interpreter_services();
-    create_shared_cells();
-    create_builtin_functions(interpreter_builtin_handlers());
-    create_keywords();
-    create_builtin_variables(fs_text);
+    create_startup_symbols(interpreter_builtin_handlers(), fs_text);
     fill_argv(argc, argv, first_operand, program_name);
 
     parse_program();

@@ -100,3 +100,10 @@ void create_builtin_variables(const char *fs_text) {
     var_SYMTAB = symlookup("SYMTAB", false);
     var_ARGV = array_variable("ARGV");
 }
+
+void create_startup_symbols(const builtin_handler *handlers, const char *fs_text) {
+    create_shared_cells();
+    create_builtin_functions(handlers);
+    create_keywords();
+    create_builtin_variables(fs_text);
+}

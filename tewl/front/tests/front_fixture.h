@@ -26,10 +26,7 @@ inline void fresh_front_end(const char *fs = " ") {
     current_node = nullptr;
     hold_count = 0;
     fatal_exit_hook = throw_fatal;
-    create_shared_cells();
-    create_builtin_functions(nullptr);
-    create_keywords();
-    create_builtin_variables(fs);
+    create_startup_symbols(nullptr, fs);
 }
 
 // Runs `action` with standard error captured; returns what was written and

@@ -6,28 +6,17 @@
 #include <cstdio>
 #include <string>
 
+#include "tewl/front/fuzz/quiet_run.h"
 #include "tewl/interp/interp.h"
 
 namespace {
-
-struct fatal_error {};
-
-[[noreturn]] void throw_fatal(int) { throw fatal_error{}; }
-
-std::FILE *null_stream() {
-    static std::FILE *stream = std::fopen("/dev/null", "w");
-    return stream;
-}
 
 // The argument list: the format cell, then numbers and strings.
 cell *format_cell;
 cell *argument_list;
 
 bool set_up() {
-    create_shared_cells();
-    create_builtin_functions(nullptr);
-    create_keywords();
-    create_builtin_variables(" ");
+    create_startup_symbols(nullptr, " ");
     format_cell = make_string("", 0, 0);
     cell *values[] = {make_int(-42), make_real(3.25), make_string("text", 4, 0), make_int(65),
                       make_real(-1e300), make_string("", 0, 0), make_int(7)};
@@ -65,15 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         return 0;
     format_cell->value.sval = format.data();
     format_cell->length = static_cast<uint32_t>(format.size());
-    fatal_exit_hook = throw_fatal;
-    std::FILE *saved = stderr;
-    stderr = null_stream();
-    try {
+    fuzz_support::run_quietly([] {
         text_buffer out;
         format_values(argument_list, out);
-    } catch (const fatal_error &) {
-    }
-    stderr = saved;
+    });
     hold_count = 0;
     release_temporaries();
     return 0;
