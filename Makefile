@@ -6,8 +6,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 10
 CMAKE ?= cmake
+# ALL_IN_BIN=ON links test, [, uncompress and mail into PREFIX/bin as well.
+ALL_IN_BIN ?= OFF
+MAKEFLAGS += --no-print-directory
+export JOBS CMAKE FUZZ_SECONDS
 
-.PHONY: all configure check check-unit check-sanitize fuzz fuzz-short demo install bench clean
+.PHONY: all configure check check-unit check-sanitize fuzz fuzz-short demo install uninstall bench clean
 
 all: configure
 	$(CMAKE) --build build -j $(JOBS)
@@ -15,21 +19,22 @@ all: configure
 configure:
 	@test -f build/CMakeCache.txt || $(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-check: check-unit fuzz-short
+# Quiet: builds and failures are shown in full only when they fail; the last
+# line is the verdict "N passed, N failed" across every stage (cmake/check.sh).
+check:
+	@bash cmake/check.sh check
+
+check-sanitize:
+	@bash cmake/check.sh sanitize
 
 check-unit: all
 	ctest --test-dir build -j $(JOBS) --output-on-failure
 
-check-sanitize:
-	@test -f build-sanitize/CMakeCache.txt || $(CMAKE) -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON
-	$(CMAKE) --build build-sanitize -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir build-sanitize -j $(JOBS) --output-on-failure
-
 # libFuzzer targets, built with clang; `make fuzz FUZZ_SECONDS=600` for a long run.
+# A clang configure that fails leaves no build-fuzz tree behind.
 fuzz-short:
-	@test -f build-fuzz/CMakeCache.txt || CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON
+	@test -f build-fuzz/CMakeCache.txt || { CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON || { rm -rf build-fuzz; exit 1; }; }
 	$(CMAKE) -S . -B build-fuzz -DSUITE_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	$(CMAKE) --build build-fuzz -j $(JOBS) --target fuzz_all
 	ctest --test-dir build-fuzz -L '^fuzz$$' -j $(JOBS) --output-on-failure
@@ -40,8 +45,17 @@ fuzz:
 demo: all
 	@bash demo/run.sh build/bin
 
-install: all
-	$(CMAKE) --install build --prefix $(PREFIX)
+# Installed binaries are stripped; build/ keeps its debug information.
+# Programs and pages go to PREFIX/lib/dosix, with links in PREFIX/bin and
+# PREFIX/share/man/man1 for the names that are not standard commands.
+install: configure
+	@$(CMAKE) -S . -B build -DSUITE_INSTALL_ALL_IN_BIN=$(ALL_IN_BIN) >/dev/null
+	$(CMAKE) --build build -j $(JOBS)
+	$(CMAKE) --install build --prefix $(PREFIX) --strip
+
+# Removes what the last `make install` wrote (build/install_manifest.txt).
+uninstall:
+	@bash cmake/uninstall.sh build
 
 bench: all
 	@for script in bench/*.sh; do [ -f "$$script" ] && bash "$$script"; done; true

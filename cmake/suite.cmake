@@ -1,14 +1,20 @@
 # Helpers every folder uses to declare its programs, tests and fuzz targets.
 
 include(CMakeParseArguments)
+include(${CMAKE_CURRENT_LIST_DIR}/install.cmake)
 
-# suite_program(NAME test SOURCES a.cpp b.cpp [LIBS lib...])
-# A program of the suite: linked with the runtime, built into build/bin, installed.
+# suite_program(NAME sysparm SOURCES a.cpp b.cpp [LIBS lib...] [COMMAND name])
+# A program of the suite: linked with the runtime, built into build/bin as
+# COMMAND (default: NAME), installed by the rules of cmake/install.cmake.
 function(suite_program)
-  cmake_parse_arguments(P "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;COMMAND" "SOURCES;LIBS" ${ARGN})
+  if(NOT P_COMMAND)
+    set(P_COMMAND ${P_NAME})
+  endif()
   add_executable(${P_NAME} ${P_SOURCES})
+  set_target_properties(${P_NAME} PROPERTIES OUTPUT_NAME ${P_COMMAND})
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS} runtime_entry runtime)
-  install(TARGETS ${P_NAME} RUNTIME DESTINATION bin)
+  suite_install_program(${P_NAME} ${P_COMMAND})
   set_property(GLOBAL APPEND PROPERTY SUITE_PROGRAMS ${P_NAME})
 endfunction()
 

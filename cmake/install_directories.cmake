@@ -1,0 +1,23 @@
+# Run first by `make install`: writes to suite_directories_file the
+# directories of the layout (suite_layout, relative to the prefix) and of the
+# prefix itself that do not exist yet, so that `make uninstall` removes the
+# ones it empties and no others.  Like install_manifest.txt, the list names
+# paths without DESTDIR.
+set(root "${CMAKE_INSTALL_PREFIX}")
+set(created)
+foreach(dir ${suite_layout})
+  while(NOT dir STREQUAL "" AND NOT dir STREQUAL ".")
+    if(NOT EXISTS "$ENV{DESTDIR}${root}/${dir}")
+      list(APPEND created "${root}/${dir}")
+    endif()
+    get_filename_component(dir "${dir}" DIRECTORY)
+  endwhile()
+endforeach()
+set(dir "${root}")
+while(NOT EXISTS "$ENV{DESTDIR}${dir}")
+  list(APPEND created "${dir}")
+  get_filename_component(dir "${dir}" DIRECTORY)
+endwhile()
+list(REMOVE_DUPLICATES created)
+string(REPLACE ";" "\n" created "${created}")
+file(WRITE "${suite_directories_file}" "${created}\n")
