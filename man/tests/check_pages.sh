@@ -36,10 +36,17 @@ page_of() {
 
 # The usage text a program writes without arguments or, failing that, for
 # an unknown option.
+# an unknown option.  It runs in a scratch directory that is also its root
+# and home, so that a program that starts working (mail reading a mailbox)
+# touches nothing of the user's.
 usage_of() {
-  local program=$1 text
-  text=$(cd "$(mktemp -d)" && timeout 10 "$program" </dev/null 2>&1)
-  grep -q 'Usage:' <<<"$text" || text=$(timeout 10 "$program" -% </dev/null 2>&1)
+  local program=$1 text scratch
+  scratch=$(mktemp -d)
+  text=$(cd "$scratch" && ROOTDIR=$scratch HOME=$scratch MAILRC=/dev/null LOGNAME=nobody \
+         timeout 10 "$program" </dev/null 2>&1)
+  grep -q 'Usage:' <<<"$text" || text=$(cd "$scratch" && ROOTDIR=$scratch HOME=$scratch \
+         timeout 10 "$program" -% </dev/null 2>&1)
+  rm -rf "$scratch"
   sed -n '/Usage:/,$p' <<<"$text"
 }
 
