@@ -35,7 +35,6 @@ page_of() {
 }
 
 # The usage text a program writes without arguments or, failing that, for
-# an unknown option.
 # an unknown option.  It runs in a scratch directory that is also its root
 # and home, so that a program that starts working (mail reading a mailbox)
 # touches nothing of the user's.
