@@ -74,10 +74,12 @@ run_tests() {
        /Test +#[0-9]+: .* (Passed|\*\*\*Skipped)/ { show = 0 }
        /^The following tests FAILED:/ { show = 1 }
        show' "$log"
-  # Why tests, or cases inside them, were skipped.
-  awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3 }
+  # Why tests, or cases inside them (GoogleTest's "Skipped"), were skipped.
+  awk '/^[0-9]+\/[0-9]+ Testing: / { test = $3; next }
        /^Command: / { next }
-       /skipped: needs / { sub(/^.*skipped: needs /, "skipped: needs "); print test ": " $0 }' \
+       reason { if ($0 !~ /^skipped: /) $0 = "skipped: " $0; print test ": " $0; reason = 0; next }
+       /: Skipped$/ { reason = 1; next }
+       /^skipped: needs / { print test ": " $0 }' \
       "$dir/Testing/Temporary/LastTest.log" 2>/dev/null | sort -u
   passed=$((passed + total - stage_failed - stage_skipped))
   failed=$((failed + stage_failed))

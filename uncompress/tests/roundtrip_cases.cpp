@@ -33,6 +33,7 @@ std::vector<Input> inputs(size_t size) {
 }
 
 TEST(UncompressRoundTrip, FilesOfTheRealCompressor) {
+    if (!decoder_test::have_tool("compress")) GTEST_SKIP() << "skipped: needs compress (ncompress)";
     harness::ProgramCase scratch;   // only for a scratch directory
     scratch.program = "uncompress";
     harness::RunResult dir = harness::run_case(scratch);
@@ -66,6 +67,7 @@ TEST(UncompressRoundTrip, FilesOfTheRealCompressor) {
 }
 
 TEST(UncompressRoundTrip, StreamsThatGzipAlsoReads) {
+    if (!decoder_test::have_tool("gzip")) GTEST_SKIP() << "skipped: needs gzip";
     harness::ProgramCase scratch;
     scratch.program = "uncompress";
     harness::RunResult dir = harness::run_case(scratch);

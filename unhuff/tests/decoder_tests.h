@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <random>
@@ -30,6 +31,12 @@ inline std::string prose(size_t n) {
     std::string s;
     while (s.size() < n) s += words[rng() % 8];
     return s;
+}
+
+// Whether a tool the round trips compare with (compress, gzip) is on PATH;
+// a test that needs a missing one skips, saying "skipped: needs <tool>".
+inline bool have_tool(const std::string &tool) {
+    return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 // What a shell command writes to its standard output.

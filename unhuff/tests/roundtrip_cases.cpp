@@ -35,6 +35,7 @@ std::vector<Input> inputs() {
 }
 
 TEST(UnhuffRoundTrip, UnhuffAndGzipGiveTheOriginal) {
+    if (!decoder_test::have_tool("gzip")) GTEST_SKIP() << "skipped: needs gzip";
     for (const Input &in : inputs()) {
         SCOPED_TRACE(in.name);
         unhuff_test::CodeLengths lengths = in.lengths[256] ? in.lengths : unhuff_test::huffman_lengths(in.data);
