@@ -20,11 +20,12 @@ FUZZ_SECONDS=${FUZZ_SECONDS:-10}
 
 passed=0 failed=0 skipped=0
 
-# configure DIR ARGS...: configures DIR once; a failed configure leaves no tree
-# behind, so a later run cannot silently reuse a half-made one.
+# configure DIR ARGS...: configures DIR unless it is a configured tree; a
+# failed configure leaves no tree behind, so that a later run cannot silently
+# reuse a half-made one (a build-fuzz that fell back to g++).
 configure() {
   local dir=$1; shift
-  [ -f "$dir/CMakeCache.txt" ] && [ -f "$dir/Makefile" ] && return 0
+  [ -f "$dir/CMakeCache.txt" ] && { [ -f "$dir/Makefile" ] || [ -f "$dir/build.ninja" ]; } && return 0
   rm -rf "$dir"
   mkdir -p "$dir"
   if ! "$CMAKE" -S . -B "$dir" "$@" >"$dir.configure.log" 2>&1; then
@@ -40,7 +41,7 @@ configure() {
 build() {
   local dir=$1 target=${2:-all} log=$1/check-build.log
   echo "building $dir"
-  if ! "$CMAKE" --build "$dir" -j "$JOBS" --target "$target" -- --no-print-directory >"$log" 2>&1; then
+  if ! "$CMAKE" --build "$dir" -j "$JOBS" --target "$target" >"$log" 2>&1; then
     cat "$log"
     echo "building $dir failed (log: $log)"
     return 1
