@@ -50,10 +50,11 @@ build() {
   return 0
 }
 
-# run_tests NAME DIR CTEST-ARGS...: runs one stage and adds its counts.
+# run_tests NAME DIR CTEST-ARGS...: runs one stage (its log is
+# DIR/check-tests.log) and adds its counts.
 run_tests() {
   local name=$1 dir=$2; shift 2
-  local log=$dir/check-$name.log
+  local log=$dir/check-tests.log
   echo "running the $name tests in $dir"
   ctest --test-dir "$dir" -j "$JOBS" --output-on-failure "$@" >"$log" 2>&1
   local status=$?
@@ -97,7 +98,7 @@ verdict() {
 check() {
   configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
   build build || exit 1
-  run_tests unit-and-program build
+  run_tests "unit, program-level and fuzz-replay" build
   if ! command -v clang++ >/dev/null; then
     echo "skipped: needs clang (the libFuzzer runs of build-fuzz)"
   elif ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build-fuzz/CMakeCache.txt 2>/dev/null; then
@@ -119,7 +120,7 @@ sanitize() {
   configure build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSUITE_SANITIZE=ON || exit 1
   build build-sanitize || exit 1
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    run_tests sanitizer build-sanitize
+    run_tests "sanitizer (unit, program-level and fuzz-replay)" build-sanitize
   verdict
 }
 
