@@ -19,7 +19,7 @@ set(SUITE_HOME_MAN ${SUITE_HOME}/share/man/man1)
 
 # Names of the suite's programs that the system also has as commands.  (A
 # text, not a CMake list: an unbalanced "[" stops a list from splitting.)
-set(SUITE_STANDARD_COMMANDS " test [ uncompress mail ")
+set(SUITE_STANDARD_COMMANDS " test [ uncompress mail rmail ")
 
 option(SUITE_INSTALL_ALL_IN_BIN "Link every program into PREFIX/bin, standard command names too" OFF)
 
