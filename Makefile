@@ -33,11 +33,7 @@ check-unit: all
 # libFuzzer targets, built with clang; `make fuzz FUZZ_SECONDS=600` for a long run.
 # A clang configure that fails leaves no build-fuzz tree behind.
 fuzz-short:
-	@test -f build-fuzz/CMakeCache.txt || { CC=clang CXX=clang++ $(CMAKE) -S . -B build-fuzz \
-	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON || { rm -rf build-fuzz; exit 1; }; }
-	$(CMAKE) -S . -B build-fuzz -DSUITE_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
-	$(CMAKE) --build build-fuzz -j $(JOBS) --target fuzz_all
-	ctest --test-dir build-fuzz -L '^fuzz$$' -j $(JOBS) --output-on-failure
+	@bash cmake/check.sh fuzz
 
 fuzz:
 	$(MAKE) fuzz-short FUZZ_SECONDS=$(if $(filter 10,$(FUZZ_SECONDS)),300,$(FUZZ_SECONDS))

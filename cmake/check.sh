@@ -4,6 +4,8 @@
 #   cmake/check.sh check      the g++ build (unit, program-level and fuzz-replay
 #                             tests), then the libFuzzer runs of the clang build
 #   cmake/check.sh sanitize   the same tests in the ASan+UBSan build
+#   cmake/check.sh fuzz       the libFuzzer runs alone (`make fuzz-short`,
+#                             `make fuzz`)
 #
 # Each build's log goes to <build>/check-build.log and is shown only when the
 # build fails (compiler warnings are shown always).  Each test stage shows only
@@ -95,24 +97,28 @@ verdict() {
   [ "$failed" -eq 0 ]
 }
 
+# The libFuzzer runs: the clang build, configured afresh when build-fuzz is
+# missing or was not made by clang.
+fuzz_stage() {
+  if ! command -v clang++ >/dev/null; then
+    echo "skipped: needs clang (the libFuzzer runs of build-fuzz)"
+    return
+  fi
+  grep -q '^CMAKE_CXX_COMPILER:.*clang' build-fuzz/CMakeCache.txt 2>/dev/null || rm -rf build-fuzz
+  if CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON &&
+     "$CMAKE" -S . -B build-fuzz -DSUITE_FUZZ_SECONDS="$FUZZ_SECONDS" >/dev/null &&
+     build build-fuzz fuzz_all; then
+    run_tests fuzz build-fuzz -L '^fuzz$'
+  else
+    failed=$((failed + 1))
+  fi
+}
+
 check() {
   configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo || exit 1
   build build || exit 1
   run_tests "unit, program-level and fuzz-replay" build
-  if ! command -v clang++ >/dev/null; then
-    echo "skipped: needs clang (the libFuzzer runs of build-fuzz)"
-  elif ! grep -q '^CMAKE_CXX_COMPILER:.*clang' build-fuzz/CMakeCache.txt 2>/dev/null; then
-    rm -rf build-fuzz
-  fi
-  if command -v clang++ >/dev/null; then
-    if CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSUITE_FUZZ=ON &&
-       "$CMAKE" -S . -B build-fuzz -DSUITE_FUZZ_SECONDS="$FUZZ_SECONDS" >/dev/null &&
-       build build-fuzz fuzz_all; then
-      run_tests fuzz build-fuzz -L '^fuzz$'
-    else
-      failed=$((failed + 1))
-    fi
-  fi
+  fuzz_stage
   verdict
 }
 
@@ -127,5 +133,6 @@ sanitize() {
 case ${1:-} in
   check) check ;;
   sanitize) sanitize ;;
-  *) echo "usage: cmake/check.sh check|sanitize" >&2; exit 2 ;;
+  fuzz) fuzz_stage; verdict ;;
+  *) echo "usage: cmake/check.sh check|sanitize|fuzz" >&2; exit 2 ;;
 esac
