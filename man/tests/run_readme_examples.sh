@@ -1,8 +1,10 @@
 #!/bin/bash
 # Runs the README's usage examples exactly as they stand there, as a reader
 # would: in a copy of demo/, with the suite's programs first on the PATH.
-# The block under "## Usage examples" holds commands ("$ " lines) each
-# followed by the lines it prints (standard output and error together).
+# The indented blocks under "## Usage examples" hold commands ("$ " lines)
+# each followed by the lines it prints (standard output and error together);
+# lines before the first command are the reader's set-up, which this script
+# does itself.
 # Usage: run_readme_examples.sh README.md BIN_DIR
 set -u
 readme=$1 bin=$(cd "$2" && pwd)
