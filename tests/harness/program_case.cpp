@@ -64,6 +64,7 @@ void create_files(const std::vector<FileSpec> &files, const std::string &directo
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     for (int fd = 3; fd < 256; fd++) ::close(fd);
+    std::signal(SIGPIPE, SIG_DFL);   // the harness ignores it; the program starts as from a shell
     if (::chdir(directory.c_str()) != 0) _exit(126);
     std::string path = bin_dir() + "/" + c.program;
     std::vector<std::string> args;
