@@ -25,7 +25,7 @@ bool fill(in_stream *in) {
     long count = rt::read(in->handle, in->buffer, INPUT_BUFFER_SIZE);
     if (count <= 0) {
         in->at_end = true;
-        in->error = count < 0;
+        in->error = count < 0 ? rt::error_number : 0;
         return false;
     }
     in->position = 0;

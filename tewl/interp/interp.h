@@ -97,7 +97,8 @@ struct in_stream {
     std::FILE *file = nullptr;     // its stream, for a command's output
     char *buffer = nullptr;
     std::size_t position = 0, end = 0;
-    bool at_end = false, error = false;
+    bool at_end = false;
+    int error = 0;                 // the error number of a failed read; 0 if none
 };
 in_stream *open_input_handle(int handle);
 in_stream *open_input_file(std::FILE *file);
