@@ -33,6 +33,7 @@ enum : int {
     ATTR_VOLUME_LABEL = 0x08,
     ATTR_DIRECTORY = 0x10,
     ATTR_ARCHIVE = 0x20,
+    ATTR_DEVICE = 0x40,         // find_first: the name is a device, not a file
 };
 
 // Device information bits of a handle.

@@ -253,6 +253,9 @@ long find_first(const char *path, int attributes, directory_entry *entry) {
     if ((hidden_kinds & ~attributes) != 0)
         return -18;
     entry->attributes = found;
+    // A pipe, socket or terminal is a device, as DOS reports CON or NUL.
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+        entry->attributes |= ATTR_DEVICE;
     dos_date_time(status.st_mtime, &entry->date, &entry->time);
     entry->size = S_ISDIR(status.st_mode) ? 0
                   : status.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu
