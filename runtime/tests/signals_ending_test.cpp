@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -89,21 +90,23 @@ TEST_F(EndingSignals, ProgramOnALargeStack) {
 // The command reports the signal it gets; the program reads its first line
 // so that the report is set up before the signal comes.
 TEST_F(EndingSignals, RunningCommandsGetTheSignal) {
-    fs::path report = directory / "report";
-    std::string command = "trap 'echo ended > " + report.string() + "; exit' TERM; echo ready;"
-                          " i=0; while [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done";
-    EXPECT_EXIT(
-        {
-            std::FILE *stream = rt::popen(command.c_str(), "r");
-            char line[16];
-            if (stream == nullptr || std::fgets(line, sizeof line, stream) == nullptr)
-                std::_Exit(3);
-            std::raise(SIGTERM);
-        },
-        ::testing::KilledBySignal(SIGTERM), "");
-    for (int i = 0; i < 1000 && process_test::read_file(report) != "ended\n"; ++i)
-        ::usleep(10000);
-    EXPECT_EQ(process_test::read_file(report), "ended\n");
+    for (auto [number, name] : {std::pair{SIGTERM, "TERM"}, std::pair{SIGINT, "INT"}}) {
+        fs::path report = directory / name;
+        std::string command = std::string("trap 'echo ended > ") + report.string() + "; exit' " + name +
+                              "; echo ready; i=0; while [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done";
+        EXPECT_EXIT(
+            {
+                std::FILE *stream = rt::popen(command.c_str(), "r");
+                char line[16];
+                if (stream == nullptr || std::fgets(line, sizeof line, stream) == nullptr)
+                    std::_Exit(3);
+                std::raise(number);
+            },
+            ::testing::KilledBySignal(number), "");
+        for (int i = 0; i < 1000 && process_test::read_file(report) != "ended\n"; ++i)
+            ::usleep(10000);
+        EXPECT_EQ(process_test::read_file(report), "ended\n") << name;
+    }
 }
 
 // A signal the program was started with ignored stays ignored.
