@@ -157,15 +157,20 @@ long start(const program_request &request, const posix_spawn_file_actions_t *act
     return child;
 }
 
+// The child is forgotten once waited for (or found not to be one), so a
+// later process given its number is never signalled.
 long wait_child(long child) {
-    int status = 0;
-    while (::waitpid(static_cast<pid_t>(child), &status, 0) < 0)
-        if (errno != EINTR)
-            return -dos_code(errno);
+    int status = 0, waited;
+    do
+        waited = ::waitpid(static_cast<pid_t>(child), &status, 0);
+    while (waited < 0 && errno == EINTR);
+    int error = errno;
     {
         ending_signals_blocked held;
         forget_child(static_cast<pid_t>(child));
     }
+    if (waited < 0)
+        return -dos_code(error);
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))
