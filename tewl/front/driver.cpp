@@ -127,7 +127,10 @@ in_stream *open_operand(const char *name) {
     return open_input_handle(handle);
 }
 
+std::string input_name;     // the main input file being read
+
 in_stream *start_input(in_stream *stream, const char *name) {
+    input_name = name;
     assigncell(var_FILENAME, make_string(name, static_cast<uint32_t>(std::strlen(name)), 0));
     set_integer(var_FNR, 0);
     main_input = stream;
@@ -176,6 +179,11 @@ in_stream *next_input_file() {
         return nullptr;
     file_operand_seen = true;
     return start_input(standard_input(), "-");
+}
+
+void report_input_error(int error) {
+    std::fprintf(stderr, "tewl: cannot read input file \"%s\": %s\n", input_name.c_str(), rt::strerror(error));
+    exit_status = 1;
 }
 
 void finish(int status) {

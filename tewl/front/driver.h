@@ -9,12 +9,15 @@
 
 // The top of the record loop; `next` inside a function returns there.
 extern std::jmp_buf record_jump;
-// 1 once an input file could not be opened.
+// 1 once an input file could not be opened or read.
 extern int exit_status;
 
 // The next main input stream (command-line assignments among the operands
 // take effect on the way), or null when the input is exhausted.
 in_stream *next_input_file();
+// The current main input file failed to read with the error number `error`:
+// reported with its name, and the run goes on with the next file.
+void report_input_error(int error);
 // Runs the END items (once), closes every stream and ends the process.
 [[noreturn]] void finish(int status);
 

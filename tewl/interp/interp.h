@@ -93,11 +93,12 @@ void abandon_calls();
 // Input streams (input.cpp).
 
 struct in_stream {
-    int handle = -1;               // a handle read with rt::read, or
-    std::FILE *file = nullptr;     // a stream (the output of a command)
+    int handle = -1;               // the handle read with rt::read
+    std::FILE *file = nullptr;     // its stream, for a command's output
     char *buffer = nullptr;
     std::size_t position = 0, end = 0;
-    bool at_end = false, error = false;
+    bool at_end = false;
+    int error = 0;                 // the error number of a failed read; 0 if none
 };
 in_stream *open_input_handle(int handle);
 in_stream *open_input_file(std::FILE *file);
