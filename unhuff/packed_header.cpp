@@ -10,6 +10,9 @@ namespace {
 // as the level above has internal nodes, leaves take some of them, and the
 // deepest level must consist of leaves only.  Anything else would send the
 // decoder past the level table or leave bit patterns that mean nothing.
+// Every internal node has a leaf below it, so a level with more internal
+// nodes than there are leaves in all cannot end complete; stopping there
+// also keeps the count from wrapping round to a false 0 on a deep tree.
 bool tree_is_complete(const PackedHeader &header) {
     if (header.maxlev < 1) return false;
     unsigned internal = 1;   // the root
@@ -17,6 +20,7 @@ bool tree_is_complete(const PackedHeader &header) {
         unsigned nodes = internal * 2;
         if (header.leaves[level] > nodes) return false;
         internal = nodes - header.leaves[level];
+        if (internal > unsigned(max_characters + 1)) return false;
     }
     return internal == 0;
 }

@@ -60,6 +60,10 @@ TEST(Unhuff, Cases) {
             "unhuff: m.z: invalid decoding tree\n", 1),
         run("internal nodes below the deepest level", {"i.z"}, {{"i.z", magic + "\0\0\0\1\2\0\0a\xFF"s}}, "",
             "unhuff: i.z: invalid decoding tree\n", 1),
+        run("a deep tree whose node count would wrap round to 0", {"w.z"},
+            {{"w.z", magic + "\0\0\x1F\0\x28"s + std::string(8, '\0') + std::string(32, '\2') +
+                         std::string(65, 'c') + std::string(16, '\x34')}},
+            "", "unhuff: w.z: invalid decoding tree\n", 1),
         run("header and tree but no code bits", {"h.z"}, {{"h.z", header_only("hello\n")}}, "",
             "unhuff: h.z: data truncated\n",1),
         run("size 0 and only the end code", {"z.z"}, {{"z.z", unhuff_test::pack("")}}, "", "", 0),
