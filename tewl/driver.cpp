@@ -1,5 +1,5 @@
 // The program driver: options, start-up, BEGIN, the record loop, END.
-#include "tewl/front/driver.h"
+#include "tewl/driver.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The interpreter's internal interface: the evaluator, the statement
 // executor, records and fields, streams, the format engine and the
-// built-in functions.  The driver (tewl/front/driver.h) and main.cpp use it.
+// built-in functions.  The driver (tewl/driver.h) uses it.
 #pragma once
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "regex/regex.h"
-#include "tewl/cell.h"
+#include "tewl/values/cell.h"
 
 // ---------------------------------------------------------------------------
 // Limits of the two profiles.

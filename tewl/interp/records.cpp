@@ -1,7 +1,7 @@
 // Reading records: the main input (through the driver's file selection)
 // and the redirected inputs of getline.
 #include "runtime/runtime.h"
-#include "tewl/front/driver.h"
+#include "tewl/driver.h"
 #include "tewl/interp/arith.h"
 #include "tewl/interp/interp.h"
 

@@ -1,5 +1,5 @@
 // The pattern-action runner and the statement executor.
-#include "tewl/front/driver.h"
+#include "tewl/driver.h"
 #include "tewl/interp/interp.h"
 #include "tewl/interp/loops.h"
 

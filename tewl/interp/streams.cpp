@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "runtime/runtime.h"
-#include "tewl/front/driver.h"
+#include "tewl/driver.h"
 #include "tewl/interp/interp.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include "runtime/errors.h"
 #include "runtime/startup.h"
-#include "tewl/cell.h"
-#include "tewl/front/source.h"
+#include "tewl/values/cell.h"
+#include "tewl/syntax/source.h"
 
 bool running;
 uint16_t phase;

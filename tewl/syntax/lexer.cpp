@@ -6,9 +6,9 @@
 // print statement is being read.
 #include <vector>
 
-#include "tewl/cell.h"
-#include "tewl/front/literals.h"
-#include "tewl/front/source.h"
+#include "tewl/values/cell.h"
+#include "tewl/syntax/literals.h"
+#include "tewl/syntax/source.h"
 
 cell *token_value;
 uint16_t last_token = '\n';

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "regex/regex.h"
-#include "tewl/cell.h"
-#include "tewl/front/literals.h"
+#include "tewl/values/cell.h"
+#include "tewl/syntax/literals.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // program text can exhaust the process's own stack.
 #include <initializer_list>
 
-#include "tewl/cell.h"
-#include "tewl/front/parser_tables.h"
+#include "tewl/values/cell.h"
+#include "tewl/syntax/parser_tables.h"
 
 cell *program_tree;
 uint16_t main_item_count;

@@ -7,8 +7,8 @@
 #include "runtime/handles.h"
 #include "runtime/paths.h"
 #include "runtime/startup.h"
-#include "tewl/cell.h"
-#include "tewl/front/source.h"
+#include "tewl/values/cell.h"
+#include "tewl/syntax/source.h"
 
 const char *source_name = "";
 unsigned line_number;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tewl/cell.h"
-#include "tewl/front/storage.h"
+#include "tewl/values/cell.h"
+#include "tewl/values/storage.h"
 
 namespace {
 

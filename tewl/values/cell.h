@@ -1,8 +1,9 @@
 // The one record of tewl: symbols, variables, arrays, array elements,
 // constants, temporaries and syntax-tree nodes are all `cell`s, told apart
 // by their kind.  Token codes of the lexer and node kinds of the tree are
-// one numbering.  This header is shared by the front end (lexer, parser,
-// diagnostics, symbol table, values) and the interpreter.
+// one numbering.  This header is shared by syntax/ (lexer, parser,
+// diagnostics), values/ (symbol table, values, arrays, temporaries) and the
+// interpreter.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,5 @@
 // Allocation of cells and texts.
-#include "tewl/front/storage.h"
+#include "tewl/values/storage.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tewl/cell.h"
-#include "tewl/front/storage.h"
+#include "tewl/values/cell.h"
+#include "tewl/values/storage.h"
 
 char empty_string[1] = "";
 unsigned long symbol_removals;

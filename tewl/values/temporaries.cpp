@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tewl/cell.h"
-#include "tewl/front/storage.h"
+#include "tewl/values/cell.h"
+#include "tewl/values/storage.h"
 
 int hold_count;
 

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tewl/cell.h"
-#include "tewl/front/storage.h"
+#include "tewl/values/cell.h"
+#include "tewl/values/storage.h"
 
 cell *(*evaluate_node)(cell *node);
 void (*record_separator_changed)(const char *text, uint32_t length);

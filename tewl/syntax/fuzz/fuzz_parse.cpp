@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "tewl/cell.h"
-#include "tewl/front/fuzz/quiet_run.h"
+#include "tewl/values/cell.h"
+#include "tewl/syntax/fuzz/quiet_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     std::string text(reinterpret_cast<const char *>(data), size);

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "tewl/cell.h"
+#include "tewl/values/cell.h"
 
 namespace fuzz_support {
 

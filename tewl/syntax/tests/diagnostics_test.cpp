@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/errors.h"
-#include "tewl/front/tests/front_fixture.h"
+#include "tewl/syntax/tests/front_fixture.h"
 
 using namespace front_test;
 

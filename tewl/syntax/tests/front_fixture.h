@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tewl/cell.h"
+#include "tewl/values/cell.h"
 
 namespace front_test {
 

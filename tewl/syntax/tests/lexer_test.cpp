@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "tewl/front/tests/front_fixture.h"
+#include "tewl/syntax/tests/front_fixture.h"
 
 using namespace front_test;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tewl/front/tests/front_fixture.h"
+#include "tewl/syntax/tests/front_fixture.h"
 
 using namespace front_test;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tewl/front/tests/front_fixture.h"
+#include "tewl/syntax/tests/front_fixture.h"
 
 using namespace front_test;
 
