@@ -7,7 +7,6 @@
 
 #include "runtime/runtime.h"
 
-std::jmp_buf record_jump;
 int exit_status;
 
 namespace {
@@ -79,6 +78,8 @@ void install_interpreter_services() {
     evaluate_node = exprreduce;
     record_separator_changed = select_record_reader;
     field_separator_changed = select_field_splitter;
+    next_input_hook = next_input_file;
+    finish_hook = finish;
 }
 
 void remove_keywords() {

@@ -3,12 +3,8 @@
 // and the end of the process.
 #pragma once
 
-#include <csetjmp>
-
 #include "tewl/interp/interp.h"
 
-// The top of the record loop; `next` inside a function returns there.
-extern std::jmp_buf record_jump;
 // 1 once an input file could not be opened.
 extern int exit_status;
 
