@@ -41,6 +41,14 @@ const blank_classes blank_class;
     report_error("Record too long (LIMIT: %d bytes)", static_cast<int>(RECORD_SIZE));
 }
 
+// Values still using the field buffer's bytes in [begin, end) take copies
+// before those bytes change.
+void protect_field_values(const char *begin, const char *end) {
+    if (field_buffer)
+        copy_borrowed_texts(begin, end);
+}
+void protect_field_buffer() { protect_field_values(field_buffer, field_buffer + FIELD_BUFFER_SIZE); }
+
 char *new_field_buffer() {
     char *buffer = static_cast<char *>(std::malloc(FIELD_BUFFER_SIZE));
     if (!buffer)
@@ -120,6 +128,7 @@ void rebuild_record(const char *separator, uint32_t separator_length) {
         total += field_length[i] + (i ? separator_length : 0);
     if (total >= RECORD_SIZE)
         record_too_long();
+    protect_record_values();
     char *out = literal_buffer;
     for (unsigned i = 0; i < field_count; ++i) {
         if (i) {
@@ -154,6 +163,7 @@ void replace_field(unsigned i, const char *text, uint32_t length) {
         out += size;
         *out++ = '\0';
     }
+    protect_field_buffer();
     std::free(field_buffer);
     field_buffer = buffer;
     field_count = count;
@@ -202,6 +212,7 @@ bool assigned_record_unsplit;   // $0 was assigned and not split yet
 void begin_split() {
     if (!field_buffer)
         field_buffer = new_field_buffer();
+    protect_field_buffer();
     field_count = 0;
     split_out = field_buffer;
     literal_buffer[record_length] = '\0';
@@ -303,19 +314,30 @@ const char *field_text(int32_t n, uint32_t *length) {
     return field_start[n - 1];
 }
 
+// A field's value points into the record or the field buffer, without a
+// copy; it is noted as a borrower, so that it keeps its text when a later
+// step changes the buffer.
 cell *fieldref(int32_t n) {
-    if (n == 0)
-        return make_string(literal_buffer, record_length, S_CLASSIFY);
-    if (n > 0)
-        split_until(static_cast<unsigned>(n));
-    if (n < 0 || static_cast<uint32_t>(n) > field_count)
-        return make_string(const_cast<char *>(none_text), 0, 0);
-    return make_string(field_start[n - 1], field_length[n - 1], S_CLASSIFY);
+    cell *value;
+    if (n == 0) {
+        value = make_string(literal_buffer, record_length, S_CLASSIFY);
+    } else {
+        if (n > 0)
+            split_until(static_cast<unsigned>(n));
+        if (n < 0 || static_cast<uint32_t>(n) > field_count)
+            return make_string(const_cast<char *>(none_text), 0, 0);
+        value = make_string(field_start[n - 1], field_length[n - 1], S_CLASSIFY);
+    }
+    note_borrowed_text(value);
+    return value;
 }
+
+void protect_record_values() { copy_borrowed_texts(literal_buffer, literal_buffer + RECORD_SIZE); }
 
 void set_record_text(const char *text, uint32_t length) {
     if (length >= RECORD_SIZE)
         record_too_long();
+    protect_record_values();
     std::memmove(literal_buffer, text, length);
     literal_buffer[length] = '\0';
     record_length = length;
@@ -347,6 +369,9 @@ cell *fieldassign(int32_t n, cell *value) {
     } else {
         unsigned i = static_cast<unsigned>(n - 1);
         if (i < field_count && field_length[i] >= length) {
+            // The value may be that very field (an assignment of $i to itself).
+            if (text != field_start[i])
+                protect_field_values(field_start[i], field_start[i] + field_length[i] + 1);
             std::memmove(field_start[i], text, length);
             field_start[i][length] = '\0';
             field_length[i] = length;

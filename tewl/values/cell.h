@@ -305,6 +305,16 @@ void release_temporaries();
 bool temporaries_overflowed();
 extern int hold_count;
 
+// Borrowed texts (borrowed_texts.cpp).  A temporary made over text in a
+// buffer that later steps rewrite (the record, the fields) is noted as a
+// borrower.  Before bytes in [begin, end) change, every borrower whose text
+// (or its terminator) lies there takes a private copy (except `spared`, whose text is known to
+// stay the same).  Borrowers are forgotten when the temporaries are
+// released and between top-level statements, when none can be in use.
+void note_borrowed_text(cell *value);
+void copy_borrowed_texts(const char *begin, const char *end, const cell *spared = nullptr);
+void forget_borrowed_texts();
+
 // ---------------------------------------------------------------------------
 // Services the interpreter installs at start-up (null: not installed).
 
