@@ -19,6 +19,7 @@ char *field_start[FIELD_LIMIT + 1];
 uint32_t field_length[FIELD_LIMIT + 1];
 unsigned field_count;
 re_compiled *fs_regex;   // the compiled FS when it is two or more characters
+bool fs_matches_empty;   // it can match the empty text (FS = "x*")
 
 const char none_text[1] = "";
 
@@ -254,6 +255,11 @@ bool blank_fields_until(unsigned wanted) {
 void split_until(unsigned wanted) {
     if (!fields_split)
         begin_split();
+    // An expression that can match the empty text may yield empty fields
+    // up to the limit: such a record is split whole at once, so that the
+    // limit is reported on the first split, as the full split reports it.
+    if (field_splitter.kind == SPLIT_REGEX && fs_matches_empty)
+        wanted = ~0u;
     if (split_complete || field_count >= wanted)
         return;
     bool more = true;
@@ -280,10 +286,13 @@ void select_field_splitter(const char *text, uint32_t length) {
         split_until(~0u);
     free_regex(fs_regex);
     fs_regex = nullptr;
+    fs_matches_empty = false;
     if (length > 1) {
         fs_regex = compile_regex(text, length, FS_REGEX_OPTIONS);
         field_splitter.kind = SPLIT_REGEX;
         field_splitter.regex = fs_regex;
+        re_position match[1];
+        fs_matches_empty = re_execute_n(fs_regex, "", 0, 1, match, RE_NOTBOL) == RE_OK;
     } else {
         field_splitter = splitter_for(text, length);
     }

@@ -145,6 +145,14 @@ TEST(TewlRecords, LimitsOfBothProfiles) {
          {}, "tewl-small"},
         {"expression matching empty", "{ print NF }", "", "abc\n", {},
          "tewl: line 0 (NR=1): Too many fields (LIMIT: 4000)\n", 1, {}, {}, {"-Fx*"}, "tewl"},
+        // Splitting goes only as far as $1 needs, yet reports what the whole split would.
+        {"expression matching empty, first field", "{ print $1 }", "", "abc\n", {},
+         "tewl: line 0 (NR=1): Too many fields (LIMIT: 4000)\n", 1, {}, {}, {"-Fx*"}, "tewl"},
+        {"expression matching empty, first field (small)", "BEGIN { FS = \"b*\" } { print $1 }", "", "abc\n", {},
+         "tewl: line 0 (NR=1): Too many fields (LIMIT: 1024)\n", 1, {}, {}, {}, "tewl-small"},
+        {"expression matching empty on an empty record", "BEGIN { FS = \"x*\" } { print NF \"[\" $1 \"]\" }", "0[]\n",
+         "\n"},
+        {"expression matching empty only at the end", "BEGIN { FS = \"x*$\" } { print $1 }", "abc\n", "abc\n"},
     };
     tewl_test::expect_cases(cases);
 }
