@@ -3,6 +3,7 @@
 // the rebuild of $0.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "tewl/interp/interp.h"
 
@@ -42,16 +43,42 @@ const blank_classes blank_class;
     report_error("Record too long (LIMIT: %d bytes)", static_cast<int>(RECORD_SIZE));
 }
 
-// Values still using the field buffer's bytes in [begin, end) take copies
-// before those bytes change.
-void protect_field_values(const char *begin, const char *end) {
-    if (field_buffer)
-        copy_borrowed_texts(begin, end);
+// A field buffer is never changed while a value still uses its text: it is
+// replaced instead, and the old one kept as it is until no value uses it.
+// Then it becomes the spare that the next replacement takes.  The list is
+// never destroyed: buffers still retired at the exit stay reachable.
+std::vector<char *> &retired_buffers = *new std::vector<char *>;
+char *spare_buffer;
+
+bool buffer_in_use(const char *buffer) {
+    return borrowers.count && texts_borrowed_from(buffer, buffer + FIELD_BUFFER_SIZE);
 }
-void protect_field_buffer() { protect_field_values(field_buffer, field_buffer + FIELD_BUFFER_SIZE); }
+
+void keep_or_free(char *buffer) {
+    if (spare_buffer)
+        std::free(buffer);
+    else
+        spare_buffer = buffer;
+}
+
+void retire_field_buffer(char *buffer) {
+    if (buffer_in_use(buffer))
+        retired_buffers.push_back(buffer);
+    else
+        keep_or_free(buffer);
+}
 
 char *new_field_buffer() {
-    char *buffer = static_cast<char *>(std::malloc(FIELD_BUFFER_SIZE));
+    std::erase_if(retired_buffers, [](char *buffer) {
+        if (buffer_in_use(buffer))
+            return false;
+        keep_or_free(buffer);
+        return true;
+    });
+    char *buffer = spare_buffer;
+    spare_buffer = nullptr;
+    if (!buffer)
+        buffer = static_cast<char *>(std::malloc(FIELD_BUFFER_SIZE));
     if (!buffer)
         report_error("insufficient memory for string storage");
     return buffer;
@@ -164,8 +191,7 @@ void replace_field(unsigned i, const char *text, uint32_t length) {
         out += size;
         *out++ = '\0';
     }
-    protect_field_buffer();
-    std::free(field_buffer);
+    retire_field_buffer(field_buffer);
     field_buffer = buffer;
     field_count = count;
 }
@@ -213,7 +239,10 @@ bool assigned_record_unsplit;   // $0 was assigned and not split yet
 void begin_split() {
     if (!field_buffer)
         field_buffer = new_field_buffer();
-    protect_field_buffer();
+    else if (buffer_in_use(field_buffer)) {
+        retire_field_buffer(field_buffer);
+        field_buffer = new_field_buffer();
+    }
     field_count = 0;
     split_out = field_buffer;
     literal_buffer[record_length] = '\0';
@@ -341,7 +370,6 @@ cell *fieldref(int32_t n) {
     return value;
 }
 
-void protect_record_values() { copy_borrowed_texts(literal_buffer, literal_buffer + RECORD_SIZE); }
 
 void set_record_text(const char *text, uint32_t length) {
     if (length >= RECORD_SIZE)
@@ -377,10 +405,11 @@ cell *fieldassign(int32_t n, cell *value) {
         replace_field(static_cast<unsigned>(n - 1), copy.data, length);
     } else {
         unsigned i = static_cast<unsigned>(n - 1);
-        if (i < field_count && field_length[i] >= length) {
-            // The value may be that very field (an assignment of $i to itself).
-            if (text != field_start[i])
-                protect_field_values(field_start[i], field_start[i] + field_length[i] + 1);
+        // In place when the text fits and no value uses the old one (the
+        // value may be that very field: $i = $i).
+        if (i < field_count && field_length[i] >= length &&
+            (text == field_start[i] || !borrowers.count ||
+             !texts_borrowed_from(field_start[i], field_start[i] + field_length[i] + 1))) {
             std::memmove(field_start[i], text, length);
             field_start[i][length] = '\0';
             field_length[i] = length;

@@ -154,7 +154,10 @@ inline const char *operand_text(cell *operand, uint32_t *length) {
 cell *fieldassign(int32_t n, cell *value);
 // Values that still use the record's text take copies: called before the
 // record buffer changes.
-void protect_record_values();
+inline void protect_record_values() {
+    if (borrowers.count)
+        copy_borrowed_texts(literal_buffer, literal_buffer + RECORD_SIZE);
+}
 void set_record_text(const char *text, uint32_t length);
 void clear_record();
 

@@ -1,16 +1,16 @@
 // Values that borrow their text from a buffer the interpreter rewrites (the
-// record and the field buffer).  Making such a value copies nothing; the
-// copy is made only when the buffer is about to change while the value may
-// still be used, so that no value ever reads text that has been replaced or
-// freed.
-#include <vector>
+// record and the field buffer).  Making such a value copies nothing; before
+// the buffer changes while the value may still be used, either the value
+// takes a copy or the buffer is kept as it is, so that no value ever reads
+// text that has been replaced or freed.
+#include <cstdlib>
 
 #include "tewl/values/cell.h"
 #include "tewl/values/storage.h"
 
-namespace {
+borrower_list borrowers;
 
-std::vector<cell *> borrowers;
+namespace {
 
 bool borrows_from(const cell *value, const char *begin, const char *end) {
     return value->kind == VALUE && (value->flags & (V_STR | V_OWNED)) == V_STR &&
@@ -19,19 +19,32 @@ bool borrows_from(const cell *value, const char *begin, const char *end) {
 
 } // namespace
 
-void note_borrowed_text(cell *value) { borrowers.push_back(value); }
+void grow_borrower_list() {
+    unsigned capacity = borrowers.capacity ? 2 * borrowers.capacity : 64;
+    void *items = std::realloc(borrowers.items, capacity * sizeof(cell *));
+    if (!items)
+        report_error("insufficient memory for string storage");
+    borrowers.items = static_cast<cell **>(items);
+    borrowers.capacity = capacity;
+}
 
-void copy_borrowed_texts(const char *begin, const char *end, const cell *spared) {
-    std::size_t kept = 0;
-    for (cell *value : borrowers) {
-        if (value == spared || !borrows_from(value, begin, end)) {
-            borrowers[kept++] = value;
+bool texts_borrowed_from(const char *begin, const char *end) {
+    for (unsigned i = 0; i < borrowers.count; ++i)
+        if (borrows_from(borrowers.items[i], begin, end))
+            return true;
+    return false;
+}
+
+void copy_borrowed_texts(const char *begin, const char *end) {
+    unsigned kept = 0;
+    for (unsigned i = 0; i < borrowers.count; ++i) {
+        cell *value = borrowers.items[i];
+        if (!borrows_from(value, begin, end)) {
+            borrowers.items[kept++] = value;
             continue;
         }
         value->value.sval = copy_text(value->value.sval, value->length);
         value->flags |= V_OWNED;
     }
-    borrowers.resize(kept);
+    borrowers.count = kept;
 }
-
-void forget_borrowed_texts() { borrowers.clear(); }
