@@ -79,6 +79,10 @@ TEST(TewlRecords, FieldValuesOutliveTheirBuffer) {
         {"a field assigned in the right operand", f + "{ print ($1 == f()) }", "1\n", "abc d\n"},
         {"a field assigned in the pattern",
          std::string("{ print ($1 ~ (($2 = \"") + long_text + "\") ? \"^abc$\" : \"\")) }", "1\n", "abc d\n"},
+        {"a field held across many replaced field buffers",
+         "function f(n) { if (n) { x = $1; $2 = $2 \"x\"; return f(n - 1) } return \"a\" } "
+         "{ print ($1 == f(50)), length($2), x }",
+         "1 51 a\n", "a b\n"},
         {"a field assigned to itself in place", "{ print ($1 == ($1 = $1)), $0 }", "1 abc d\n", "abc d\n"},
         {"sub on $0 while $0 is held", "{ print ($0 == (sub(/a/, \"xxxxxxxx\") ? $0 : \"\")), $0 }",
          "0 xxxxxxxxbc\n", "abc\n"},
