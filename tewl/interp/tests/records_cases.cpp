@@ -92,6 +92,9 @@ TEST(TewlRecords, FieldValuesOutliveTheirBuffer) {
          "abc\ndef\n"},
         {"printf format from a field", std::string("{ printf $1 \"-%s\\n\", ($1 = \"") + long_text + "\") }",
          std::string("abc-") + long_text + "\n", "abc d\n"},
+        {"printf format from a variable an argument assigns",
+         std::string("BEGIN { fmt = \"%s-%s\\n\"; printf fmt, \"a\", (fmt = \"") + long_text + "\") }",
+         std::string("a-") + long_text + "\n"},
         // A function whose loop uses up the temporaries releases them.
         {"subscript calls a function after the value",
          "function g(i) { for (i = 0; i < 50; i++) x = x \"a\"; return 1 } { a[g()] = $1; print a[1] }",
