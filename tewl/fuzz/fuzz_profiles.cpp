@@ -1,8 +1,9 @@
 // Generated programs that mix field assignments, $0 assignments, getline,
 // sub and gsub and function calls on small records (with a -v assignment
-// and a blank before a parameter list), run by tewl and by tewl-small: both must give the same output, diagnostics and status, and
-// neither may report a sanitizer error or a leak.  The input bytes steer
-// the generator; a difference or a sanitizer report aborts.
+// and a blank before a parameter list), run by tewl and by tewl-small:
+// both must give the same output, diagnostics and status, and neither may
+// report a sanitizer error or a leak.  The input bytes steer the
+// generator; a difference or a sanitizer report aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
