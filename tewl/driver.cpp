@@ -105,6 +105,7 @@ void install_interpreter_services() {
     field_separator_changed = select_field_splitter;
     next_input_hook = next_input_file;
     finish_hook = finish;
+    input_error_hook = report_input_error;
 }
 
 void remove_keywords() {

@@ -100,6 +100,9 @@ struct in_stream;
 extern in_stream *(*next_input_hook)();
 // Runs the END items (once), closes every stream and ends the process.
 extern void (*finish_hook)(int status);
+// Reports a read error on the current main input file (its name is the
+// driver's) and makes the run's status non-zero.
+extern void (*input_error_hook)(int error);
 // The top of the record loop, set by the driver; `next` inside a function
 // returns there.
 extern std::jmp_buf record_jump;
@@ -107,6 +110,8 @@ extern std::jmp_buf record_jump;
 in_stream *next_main_input();
 // Ends the run through finish_hook (a plain exit when none is installed).
 [[noreturn]] void finish_run(int status);
+// Reports a read error on the main input through input_error_hook.
+void report_main_input_error(int error);
 
 // ---------------------------------------------------------------------------
 // Input streams (input.cpp).

@@ -41,7 +41,7 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream) {
             if (current_reader(main_input, dest, RECORD_SIZE, &read_length))
                 break;
             if (main_input->error)
-                report_input_error(main_input->error);
+                report_main_input_error(main_input->error);
             close_main_input();
         }
         count_record(var_NR);
