@@ -4,6 +4,8 @@
 // name's characters (signed), which is the order `set` lists them in.
 #include "mail/variables.h"
 
+#include "mail/name_chains.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -96,13 +98,7 @@ string_value_slot strings[STRING_VARIABLES];
 
 const char empty_text[] = "";
 
-int chain_of(const char *name) {
-    int16_t sum = 0;
-    for (const char *c = name; *c; ++c)
-        sum = static_cast<int16_t>(sum + static_cast<signed char>(*c));
-    int chain = sum % CHAINS;
-    return chain < 0 ? chain + CHAINS : chain;
-}
+int chain_of(const char *name) { return name_chain(name, CHAINS); }
 
 const variable_node *find(const char *name) {
     for (const variable_node *node = chains[chain_of(name)]; node; node = node->next)
