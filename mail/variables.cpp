@@ -12,6 +12,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "runtime/startup.h"
+
 namespace mail {
 
 namespace {
@@ -147,6 +149,12 @@ void create_variables() {
         case KIND_STRING: store_string(spec.index, spec.default_text, false); break;
         }
     }
+}
+
+void import_environment() {
+    for (const variable_spec &spec : table)
+        if (const char *value = rt::getenv(spec.name))
+            set_variable(spec.name, value, true);
 }
 
 long number_value(number_variable variable) { return numbers[variable]; }
