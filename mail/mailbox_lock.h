@@ -1,6 +1,7 @@
 // The lock that mail programs on POSIX share for a mailbox: the dot file
-// "<mailbox>.lock", created exclusively (one older than 5 minutes is stale
-// and removed), plus an fcntl write lock on the whole mailbox.  Everything
+// "<mailbox>.lock", created exclusively and holding our process identifier
+// (one older than 5 minutes, or whose process no longer runs, is stale and
+// removed), plus an fcntl write lock on the whole mailbox.  Everything
 // that changes a mailbox (quitting, delivery, save/write/copy) holds it.
 // Owned by mail-core (mailbox_lock.cpp).
 //
