@@ -20,7 +20,6 @@ namespace mail {
 
 namespace {
 
-constexpr auto LOCK_WAIT = std::chrono::seconds(5);
 constexpr auto RETRY_PAUSE = std::chrono::milliseconds(20);
 constexpr long STALE_SECONDS = 5 * 60;
 
@@ -103,9 +102,9 @@ lock_result take_file_lock(int handle, clock_type::time_point deadline) {
 
 } // namespace
 
-lock_result take_mailbox_lock(const char *path, bool create, mailbox_lock &lock) {
+lock_result take_mailbox_lock(const char *path, bool create, mailbox_lock &lock, int wait_seconds) {
     lock = mailbox_lock{};
-    clock_type::time_point deadline = clock_type::now() + LOCK_WAIT;
+    clock_type::time_point deadline = clock_type::now() + std::chrono::seconds(wait_seconds);
     lock_result result = take_dot_lock(std::string(path) + ".lock", deadline, lock);
     if (result != LOCK_TAKEN)
         return result;

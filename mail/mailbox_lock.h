@@ -24,9 +24,9 @@ enum lock_result {
 };
 
 // Takes the lock on `path`, opening the file for reading and writing (and
-// creating it, owner-only, when `create` is set).  Waits a few seconds for a
-// lock another program holds.
-lock_result take_mailbox_lock(const char *path, bool create, mailbox_lock &lock);
+// creating it, owner-only, when `create` is set).  Waits up to
+// `wait_seconds` for a lock another program holds.
+lock_result take_mailbox_lock(const char *path, bool create, mailbox_lock &lock, int wait_seconds = 5);
 
 // Releases both locks and closes the handle.
 void release_mailbox_lock(mailbox_lock &lock);

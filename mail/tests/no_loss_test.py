@@ -189,6 +189,23 @@ class KilledQuit(unittest.TestCase):
                 self.killed_at(point, [make_message("n%d" % i, extra_lines=3000) for i in range(8)], [])
 
 
+class PythonsLock(unittest.TestCase):
+    def test_quit_waits_for_pythons_lock(self):
+        f = Fixture(self)
+        f.add(f.box, [make_message("m", read=True)])
+        before = read(f.box)
+        box = mailbox.mbox(f.box)
+        box.lock()
+        try:
+            result = f.run_mail("quit\nexit\n")
+        finally:
+            box.unlock()
+            box.close()
+        self.assertIn(b"is locked by another program; try again later", result.stdout)
+        self.assertEqual(read(f.box), before)
+        self.assertFalse(os.path.exists(f.mbox))
+
+
 class StaleLocks(unittest.TestCase):
     def test_old_empty_lock_is_stale(self):
         f = Fixture(self)
