@@ -1,0 +1,47 @@
+// The path rules for mail files: a user's system mailbox and '+' folder names.
+#include <cstring>
+#include <string>
+
+#include "mail/mailbox.h"
+#include "mail/variables.h"
+#include "runtime/rootdir.h"
+
+namespace mail {
+
+bool is_absolute_path(const char *path) {
+    return path[0] == '/' || path[0] == '\\' || (path[0] != '\0' && path[1] == ':');
+}
+
+const char *system_mailbox(const char *user) {
+    static std::string result;
+    if (std::strpbrk(user, ":/\\") != nullptr) {
+        result = user;
+    } else {
+        result = rt::map_root_path("/usr/mail");
+        result += '/';
+        result += user;
+    }
+    return result.c_str();
+}
+
+const char *expand_folder_name(const char *name) {
+    static std::string result;
+    if (name[0] != '+' || !string_is_set(VAR_FOLDER)) {
+        result = name;
+        return result.c_str();
+    }
+    const char *folder = string_value(VAR_FOLDER);
+    std::string path;
+    if (!is_absolute_path(folder)) {
+        path = string_value(VAR_HOME) ? string_value(VAR_HOME) : "";
+        path += '/';
+    }
+    path += folder;
+    path += '/';
+    // Any length: cutting a long folder path back to the bare name would put
+    // the file somewhere the user did not ask for.
+    result = path + (name + 1);
+    return result.c_str();
+}
+
+} // namespace mail
