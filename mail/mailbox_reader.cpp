@@ -27,6 +27,8 @@ loaded_file_facts facts;
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_word(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+} // namespace
+
 // Sender and date from a "From " line.
 void take_from_line(message_record &m, const std::string &line) {
     std::size_t at = 5;
@@ -58,6 +60,8 @@ void take_subject(message_record &m, const std::string &line) {
     std::memcpy(m.subject, line.data() + at, length);
     m.subject[length] = '\0';
 }
+
+namespace {
 
 struct load_progress {
     message_record *latest = nullptr;
