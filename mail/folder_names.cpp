@@ -1,6 +1,6 @@
 #include "mail/folder_names.h"
 
-#include "mail/mailbox_paths.h"
+#include "mail/mailbox.h"
 
 namespace mail {
 

@@ -36,10 +36,8 @@ bool found_on_path(const std::string &name) {
         std::size_t end = list.find(separator, at);
         if (end == std::string::npos)
             end = list.size();
-        std::string directory = list.substr(at, end - at);
-        if (directory.empty())
-            directory = ".";
-        if (is_regular_file(directory + "/" + name))
+        std::string directory = end > at ? list.substr(at, end - at) + "/" : std::string();
+        if (is_regular_file(directory + name))
             return true;
         at = end + 1;
     }
