@@ -64,7 +64,7 @@ protected:
         session_ = std::make_unique<terminal::session>(
             "cd " + terminal::shell_quote(home_) + " && " + harness::bin_dir() + "/mail", env);
         ASSERT_TRUE(session_->started());
-        ASSERT_TRUE(session_->wait_for("& ")) << session_->screen();
+        ASSERT_TRUE(session_->wait_for("ok>")) << session_->screen();
     }
 
     // Types a command that echoes a marker and waits until its output is on
@@ -85,7 +85,7 @@ protected:
     std::unique_ptr<terminal::session> session_;
 };
 
-const char PROMPTED[] = "set prompt=\"& \" crt=3\n";
+const char PROMPTED[] = "set prompt=\"ok> \" crt=3\n";
 
 TEST_F(MailTerminal, PageInLessAndQuitBackToThePrompt) {
     write_file("usr/mail/ann", TWO_MESSAGES);
@@ -117,7 +117,7 @@ TEST_F(MailTerminal, InterruptDuringALongPrintReturnsToThePrompt) {
     for (int line = 1; line <= 200000; line++)
         huge += "line " + std::to_string(line) + " of a message that takes a while to show\n";
     write_file("usr/mail/ann", huge);
-    start("set prompt=\"& \"\n");
+    start("set prompt=\"ok> \"\n");
     term().type("print\n");
     ASSERT_TRUE(term().wait_for("of a message that takes")) << term().screen();
     term().key("C-c");
@@ -137,6 +137,7 @@ TEST_F(MailTerminal, EditInViIsShownAndKept) {
     ASSERT_TRUE(term().wait_for("Shall we meet at noon?")) << term().screen();
     term().type(":%s/noon/nine/\n");
     term().type(":wq\n");
+    ASSERT_TRUE(term().wait_for_count("ok>", 2)) << term().screen();   // typed ahead, vi would take it
     term().type("print 1\n");
     ASSERT_TRUE(term().wait_for("Shall we meet at nine?")) << term().screen();
     term().type("hold 1\n");
@@ -151,10 +152,12 @@ TEST_F(MailTerminal, EditInEdIsShownAndKept) {
     write_file("usr/mail/ann", TWO_MESSAGES);
     start(PROMPTED, {"EDITOR=ed"});
     term().type("edit 2\n");
-    ASSERT_TRUE(term().wait_for("81")) << term().screen();   // ed's count of the message's characters
+    ASSERT_TRUE(term().wait_for_count("71", 2)) << term().screen();   // the header line and ed's count
     term().type("/far/s/far/very far/\n");
     term().type("w\n");
+    ASSERT_TRUE(term().wait_for("76")) << term().screen();
     term().type("q\n");
+    ASSERT_TRUE(term().wait_for_count("ok>", 2)) << term().screen();
     term().type("print 2\n");
     ASSERT_TRUE(term().wait_for("routed very far")) << term().screen();
     term().type("preserve 2\n");

@@ -52,7 +52,9 @@ public:
         if (::mkdtemp(pattern) != nullptr)
             directory_ = pattern;
         socket_ = directory_ + "/socket";
-        std::string inner = command + "; echo \"[exit $?]\"; sleep 60";
+        // The shell keeps running past a Ctrl-C (its trap is not "ignore",
+        // so the program still gets the interrupt).
+        std::string inner = "trap : INT; " + command + "; echo \"[exit $?]\"; sleep 60";
         std::string env = "env -i TERM=xterm";
         for (const std::string &entry : environment)
             env += " " + shell_quote(entry);
