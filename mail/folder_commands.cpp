@@ -24,8 +24,12 @@ namespace mail {
 
 namespace {
 
-// The report for a file that cannot be opened or holds no message.
-int report_no_mail(const folder_choice &choice) {
+// The report for a file that cannot be opened or holds no message (a file
+// that opened but holds none is reported as of an invalid format, rather
+// than with whatever error came last).
+int report_no_mail(const folder_choice &choice, bool opened) {
+    if (opened)
+        rt::error_number = rt::E_INVALID_FORMAT;
     if (!choice.user.empty())
         std::printf("No mail for %s.\n", choice.user.c_str());
     else
@@ -57,11 +61,11 @@ int cmd_folder(int) {
         return RESULT_ERROR;
     }
     if (!can_open(choice.path.c_str()))
-        return report_no_mail(choice);
+        return report_no_mail(choice, false);
     if (!is_loaded(choice.path.c_str()) && quit_mailbox() != RESULT_DONE)
         return RESULT_ERROR;
     if (read_mailbox(choice.path.c_str()) == 0)
-        return report_no_mail(choice);
+        return report_no_mail(choice, true);
     mailbox_summary(choice.path.c_str());
     return RESULT_DONE;
 }

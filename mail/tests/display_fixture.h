@@ -75,7 +75,10 @@ inline harness::ProgramCase quiet(std::string name, std::string commands, std::s
     return c;
 }
 
+// Adds an environment entry, replacing one of the same name.
 inline harness::ProgramCase with(harness::ProgramCase c, std::string setting) {
+    std::string name = setting.substr(0, setting.find('=') + 1);
+    std::erase_if(c.env, [&](const std::string &entry) { return entry.compare(0, name.size(), name) == 0; });
     c.env.push_back(std::move(setting));
     return c;
 }
