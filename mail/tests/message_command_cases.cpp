@@ -91,6 +91,22 @@ const harness::ProgramCase save_cases[] = {
 
 TEST(MailMessageCommands, Save) { harness::expect_cases(save_cases); }
 
+// Totals past 16 bits: a 70,000-line message in the header line, size,
+// save and pipe.
+TEST(MailMessageCommands, WideTotals) {
+    std::string big = "From wide Mon Dec 21 09:00:00 2026\nSubject: big\n\n";
+    for (int n = 0; n < 70000; ++n)
+        big += "a line of the body\n";
+    std::string size = std::to_string(big.size());
+    harness::ProgramCase c = expecting_file(
+        quiet("wide", "from 1\nsize 1\nsave 1 out\npipe 1 true\n",
+              ">N  1 wide               Mon Dec 21 09:00 70003/" + size + " big\n1: " + size + "\n\"out\" [New file] 70003/" +
+                  size + "\nPipe to: \"true\"\n\"true\" 70003/" + size + "\n",
+              big),
+        "out", big);
+    harness::expect_case(c);
+}
+
 // A save that fails (here the disk is full when the append is flushed)
 // leaves the file as it was and the message unsaved, so quit keeps it in
 // the mailbox instead of dropping the only copy.
