@@ -26,6 +26,8 @@ const char TWO_MESSAGES[] =
     "routed far\n"
     "and wide\n";
 
+const char PROMPTED[] = "set prompt=\"ok> \" crt=3\n";
+
 // A home directory with a mailbox for ann under ROOTDIR, and the terminal
 // running mail in it.
 class MailTerminal : public ::testing::Test {
@@ -81,36 +83,32 @@ protected:
 
     terminal::session &term() { return *session_; }
 
+    void page_and_quit(const std::vector<std::string> &pager, const std::string &pager_prompt);
+
     std::string home_;
     std::unique_ptr<terminal::session> session_;
 };
 
-const char PROMPTED[] = "set prompt=\"ok> \" crt=3\n";
 
-TEST_F(MailTerminal, PageInLessAndQuitBackToThePrompt) {
-    write_file("usr/mail/ann", TWO_MESSAGES);
-    start(PROMPTED, {"PAGER=less", "LESS="});
-    term().type("print 1\n");
-    ASSERT_TRUE(term().wait_for("Shall we meet at noon?")) << term().screen();
-    ASSERT_TRUE(term().wait_for("(END)")) << term().screen();
-    term().key("q");
-    expect_prompt_back("after-less");
-    quit_and_wait();
-}
-
-TEST_F(MailTerminal, PageInMoreAndQuitBackToThePrompt) {
+// A long third message, paged by `pager` (its environment given): the page
+// and the pager's own prompt appear, and q returns to mail's prompt.
+void MailTerminal::page_and_quit(const std::vector<std::string> &pager, const std::string &pager_prompt) {
     std::string long_body;
     for (int line = 1; line <= 60; line++)
         long_body += "body line " + std::to_string(line) + "\n";
     write_file("usr/mail/ann", std::string(TWO_MESSAGES) + "From cy Mon Dec 21 09:20:00 2026\n\n" + long_body);
-    start(PROMPTED, {"PAGER=more"});
+    start(PROMPTED, pager);
     term().type("print 3\n");
     ASSERT_TRUE(term().wait_for("body line 10")) << term().screen();
-    ASSERT_TRUE(term().wait_for("--More--")) << term().screen();
+    ASSERT_TRUE(term().wait_for(pager_prompt)) << term().screen();
     term().key("q");
-    expect_prompt_back("after-more");
+    expect_prompt_back("after-" + pager[0]);
     quit_and_wait();
 }
+
+TEST_F(MailTerminal, PageInLessAndQuitBackToThePrompt) { page_and_quit({"PAGER=less", "LESS=-Psless-page"}, "less-page"); }
+
+TEST_F(MailTerminal, PageInMoreAndQuitBackToThePrompt) { page_and_quit({"PAGER=more"}, "--More--"); }
 
 TEST_F(MailTerminal, InterruptDuringALongPrintReturnsToThePrompt) {
     std::string huge = "From cy Mon Dec 21 09:20:00 2026\nSubject: huge\n\n";
