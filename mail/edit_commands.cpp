@@ -1,15 +1,17 @@
-// edit and visual: one message handed to EDITOR (VISUAL) in the scratch
+// edit and visual: one message handed to EDITOR (VISUAL) in a temporary
 // file.  When the editor leaves different text (compared byte for byte, so
 // an edit that keeps the length counts), the text is appended to the
 // edited-message file and the message is read from there from now on; the
 // mailbox itself changes only when it is quit.  Nothing of the record
 // changes until the new text is safely in the edited-message file.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "mail/command_table.h"
 #include "mail/commands.h"
 #include "mail/edited_text.h"
+#include "mail/interrupts.h"
 #include "mail/message_display.h"
 #include "mail/message_list.h"
 #include "mail/message_table.h"
@@ -24,10 +26,51 @@ namespace mail {
 
 namespace {
 
-const char *scratch_name() { return program.scratch_name ? program.scratch_name : ""; }
+// The file the editor gets: a temporary of its own rather than the shared
+// scratch file, which holds the message being composed when edit runs from
+// the composer's ~: escape.  Removed when the command ends.
+class editor_file {
+public:
+    editor_file() {
+        char *made = nullptr;
+        int handle = rt::create_temporary(nullptr, scratch_prefix(), &made);
+        if (made != nullptr)
+            name_ = made;
+        std::free(made);
+        if (handle >= 0) {
+            remember_temporary(name_.c_str());
+            stream_ = rt::fdopen(handle, "wb");
+            if (stream_ == nullptr)
+                rt::close(handle);
+        }
+    }
+    ~editor_file() {
+        if (stream_ != nullptr)
+            std::fclose(stream_);
+        if (!name_.empty())
+            forget_temporary(name_.c_str());
+    }
+    editor_file(const editor_file &) = delete;
+    editor_file &operator=(const editor_file &) = delete;
 
-int report_temporary() {
-    rt::perrorf("temporary file \"%s\"", scratch_name());
+    const char *name() const { return name_.c_str(); }
+    // The stream to write the message to; null when the file could not be made.
+    std::FILE *stream() const { return stream_; }
+    // Closes the stream; false when the text did not reach the file.
+    bool close() {
+        bool failed = std::ferror(stream_) != 0;
+        failed = std::fclose(stream_) != 0 || failed;
+        stream_ = nullptr;
+        return !failed;
+    }
+
+private:
+    std::string name_;
+    std::FILE *stream_ = nullptr;
+};
+
+int report_temporary(const editor_file &file) {
+    rt::perrorf("temporary file \"%s\"", file.name());
     return RESULT_ERROR;
 }
 
@@ -46,24 +89,25 @@ bool read_whole_file(const char *path, std::string &text) {
 }
 
 // The message as the editor gets it (every header line, no number line),
-// written to a new scratch file and kept in `text`.
-int write_scratch(unsigned number, std::string &text) {
-    std::FILE *scratch = create_scratch_file("wb");
-    if (scratch == nullptr)
-        return report_temporary();
-    show_message(number, scratch, 0, SHOW_ALL_HEADERS | SHOW_NO_NUMBER);
-    bool failed = std::ferror(scratch) != 0;
-    if (std::fclose(scratch) != 0 || failed) {
-        rt::perrorf("file \"%s\"", scratch_name());
+// kept in `text` as the file holds it.  An interrupted copy is no copy: its
+// edit would cut the message short.
+int write_message(unsigned number, editor_file &file, std::string &text) {
+    if (file.stream() == nullptr)
+        return report_temporary(file);
+    bool shown = show_message(number, file.stream(), 0, SHOW_ALL_HEADERS | SHOW_NO_NUMBER);
+    if (!file.close() || !shown) {
+        rt::perrorf("file \"%s\"", file.name());
         return RESULT_ERROR;
     }
-    if (!read_whole_file(scratch_name(), text))
-        return report_temporary();
+    if (interrupt_pending())
+        return RESULT_ERROR;
+    if (!read_whole_file(file.name(), text))
+        return report_temporary(file);
     return RESULT_DONE;
 }
 
-int run_editor(string_variable editor) {
-    std::string command = std::string(string_value(editor) ? string_value(editor) : "") + " " + scratch_name();
+int run_editor(string_variable editor, const editor_file &file) {
+    std::string command = std::string(string_value(editor) ? string_value(editor) : "") + " " + file.name();
     std::fflush(stdout);
     int status = rt::system(command.c_str());
     if (status == -1)
@@ -77,20 +121,20 @@ int edit_message(string_variable editor) {
     if (m == nullptr)
         return RESULT_ERROR;
     set_current_message(number);
+    editor_file file;
     std::string before, after;
-    if (int result = write_scratch(number, before))
+    if (int result = write_message(number, file, before))
         return result;
-    if (int result = run_editor(editor))
+    if (int result = run_editor(editor, file))
         return result;
-    if (!read_whole_file(scratch_name(), after))
-        return report_temporary();
-    forget_temporary(scratch_name());
+    if (!read_whole_file(file.name(), after))
+        return report_temporary(file);
     if (after == before)
         return RESULT_DONE;
-    std::FILE *file = edited_message_file();
-    if (file == nullptr)
+    std::FILE *edited = edited_message_file();
+    if (edited == nullptr)
         return RESULT_ERROR;
-    if (!take_edited_text(*m, after, file)) {
+    if (!take_edited_text(*m, after, edited)) {
         rt::perrorf("write error");
         return RESULT_ERROR;
     }
