@@ -38,7 +38,7 @@ int cmd_z(int) {
         std::printf("\"z\" command must be followed by \"+\" or \"-\"\n");
         return RESULT_ERROR;
     }
-    unsigned long screen = static_cast<unsigned long>(number_value(VAR_SCREEN));
+    unsigned long screen = screen_lines();
     unsigned long current = current_message();
     if (word == nullptr || word[0] == '+') {
         current += screen;

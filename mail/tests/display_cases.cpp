@@ -37,6 +37,9 @@ const harness::ProgramCase header_cases[] = {
     with(quiet("screen 0 pages from the current message to the end", "headers 43\n", numbered_lines(43, 45, 43),
                numbered_mailbox(45)),
          "screen=0"),
+    with(quiet("a negative screen counts as 0", "headers 43\nz -\n", numbered_lines(43, 45, 43) + numbered_lines(43, 45, 43),
+               numbered_mailbox(45)),
+         "screen=-5"),
     with(quiet("screen from LINES", "headers 9\n", numbered_lines(6, 10, 9), numbered_mailbox(12)), "LINES=10"),
     // With no current message the page is the one that would hold message 1.
     quiet("no current message", "delete *\n=\nheaders\nz\n", "0\n"),
