@@ -1,6 +1,7 @@
 // print, type, Print, Type, top and next (and the message-list lines, which
 // run type): the selected messages on standard output, or through the pager
 // when the display is estimated longer than crt lines.
+#include <climits>
 #include <cstdio>
 
 #include "mail/command_table.h"
@@ -16,18 +17,21 @@ namespace mail {
 namespace {
 
 // The lines the display will take: -1, plus for each message the limit
-// and its number line, or its lines and the two lines around it.
+// and its number line, or its lines and the two lines around it (adding up
+// to at most the largest count, whatever toplines holds).
 long long display_estimate(unsigned long limit, bool first_only) {
-    long long estimate = -1;
+    constexpr unsigned long long most = LLONG_MAX;
+    unsigned long long lines = 0;
     for (unsigned n = 1; n <= message_count(); ++n) {
         const message_record &m = *message_at(n);
         if (!is_selected(m))
             continue;
-        estimate += limit != 0 ? static_cast<long long>(limit) + 1 : static_cast<long long>(m.lines) + 2;
+        unsigned long long adds = limit != 0 ? limit + 1ull : m.lines + 2ull;
+        lines = adds > most - lines ? most : lines + adds;
         if (first_only)
             break;
     }
-    return estimate;
+    return static_cast<long long>(lines) - 1;
 }
 
 int show_selected(unsigned long limit, int show_flags, bool first_only) {
