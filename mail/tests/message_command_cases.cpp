@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unistd.h>
 
 #include "mail/tests/display_fixture.h"
 
@@ -121,6 +122,32 @@ TEST(MailMessageCommands, FailedSaveLosesNothing) {
                         file(kBox, with_status(kPath, "O") + kBang + with_status(kCarol, "O") + with_status(kDave, "O")),
                         file("mbox", kAlice)};
     harness::expect_case(c);
+}
+
+// The same on a real full disk, where this machine lets the test mount a
+// small file system: the append that does not fit is cut back off the file.
+TEST(MailMessageCommands, SaveOntoARealFullDisk) {
+    char pattern[] = "/tmp/mail-full-XXXXXX";
+    if (::geteuid() != 0 || ::mkdtemp(pattern) == nullptr)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    std::string small = pattern;
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + small + " 2>/dev/null").c_str()) != 0) {
+        ::rmdir(pattern);
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    }
+    std::string big = "From wide Mon Dec 21 09:00:00 2026\nSubject: big\n\n";
+    while (big.size() < 200000)
+        big += "a line of the body that will not fit\n";
+    harness::ProgramCase c = quiet("full", "", "Held 2 messages in \"" + kBoxPath + "\"\n", kPath + big);
+    c.stdin_text = "save 1 " + small + "/first\nsave 2 " + small + "/out\nquit\n";
+    c.expected_stdout = "\"" + small + "/first\" [New file] 5/81\nHeld 1 message in \"" + kBoxPath + "\"\n";
+    c.expected_stderr = "save: file \"" + small + "/out\": no space left on device\n";
+    c.expected_files = {file(kBox, with_status(big, "O"))};
+    harness::expect_case(c);
+    EXPECT_EQ(harness::read_file(small + "/first"), kPath);
+    EXPECT_EQ(harness::read_file(small + "/out"), "");
+    std::system(("umount -l " + small).c_str());
+    ::rmdir(pattern);
 }
 
 // The append takes the file's lock, as delivery and quit do: while another
