@@ -37,7 +37,8 @@ std::string original_from_line(const message_record &m) {
 }
 
 // Appends the edited text to the edited-message file as a message and
-// describes it in `edited` (lines before the first "From " line dropped).
+// describes it in `edited` (lines before the first "From " line dropped;
+// a later line beginning "From " gets a '>' so it cannot start a message).
 bool append_edited_text(const std::string &text, std::FILE *file, message_record &edited) {
     if (std::fseek(file, 0, SEEK_END) != 0)
         return false;
@@ -51,6 +52,8 @@ bool append_edited_text(const std::string &text, std::FILE *file, message_record
                 continue;
             started = true;
             take_from_line(edited, line);
+        } else if (begins_with(line, "From ")) {
+            line.insert(0, ">");
         }
         std::fwrite(line.data(), 1, line.size(), file);
         ++edited.lines;

@@ -11,7 +11,8 @@
 namespace mail {
 
 // Lines before the first "From " line are dropped; a text without any gets
-// the message's own "From " line in front, so it stays one message.  The
+// the message's own "From " line in front, and a later line beginning
+// "From " is written as ">From ", so the text stays one message.  The
 // sender, date and subject are taken as loading takes them, the counts are
 // those of the lines kept.  False (the record unchanged) when the file could
 // not be written and flushed.

@@ -87,6 +87,10 @@ void check_edit(const std::string &text) {
     std::fseek(edited, 0, SEEK_END);
     check(m.size == static_cast<unsigned long>(std::ftell(edited)) && m.offset == 0);
     check(m.header_end <= m.lines && (m.size == 0) == (m.lines == 0));
+    // What it appended is one message: only its first line begins "From ".
+    std::string appended = contents(edited);
+    check(appended.rfind("From ", 0) == (m.lines ? 0 : std::string::npos) &&
+          appended.find("\nFrom ") == std::string::npos);
     std::free(m.sender);
     std::fclose(edited);
 }

@@ -163,6 +163,8 @@ const harness::ProgramCase edit_cases[] = {
     editing("a text without a From line keeps the message's own", "sed -i '1d; s/far/near/' \"$1\"\n",
             "edit 2\nprint 2\n",
             "Message  2:\nFrom a!b!c!user Mon Dec 21 09:10:00 2026\nSubject: uucp path\n\nrouted near\nand wide\n\n"),
+    editing("a From line typed into the body is escaped", "echo 'From the desk of bob' >> \"$1\"\n",
+            "edit 3\nprint 3\n", "Message  3:\n" + kBang + ">From the desk of bob\n\n"),
     editing("an edited message can be edited again", "echo more >> \"$1\"\n", "edit 3\nedit 3\nprint 3\nsize 3\n",
             "Message  3:\n" + kBang + "more\nmore\n\n3: 96\n"),
     with_stderr(with(editing("a failed write of the edit changes nothing", "sed -i 's/noon/nine/' \"$1\"\n",
