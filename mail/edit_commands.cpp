@@ -1,11 +1,10 @@
-// edit and visual: one message handed to EDITOR (VISUAL) in a temporary
+// edit and visual: one message handed to EDITOR (VISUAL) in the scratch
 // file.  When the editor leaves different text (compared byte for byte, so
 // an edit that keeps the length counts), the text is appended to the
 // edited-message file and the message is read from there from now on; the
 // mailbox itself changes only when it is quit.  Nothing of the record
 // changes until the new text is safely in the edited-message file.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "mail/command_table.h"
@@ -26,34 +25,21 @@ namespace mail {
 
 namespace {
 
-// The file the editor gets: a temporary of its own rather than the shared
-// scratch file, which holds the message being composed when edit runs from
-// the composer's ~: escape.  Removed when the command ends.
+// The scratch file, holding the message for the editor; removed when the
+// command ends.
 class editor_file {
 public:
-    editor_file() {
-        char *made = nullptr;
-        int handle = rt::create_temporary(nullptr, scratch_prefix(), &made);
-        if (made != nullptr)
-            name_ = made;
-        std::free(made);
-        if (handle >= 0) {
-            remember_temporary(name_.c_str());
-            stream_ = rt::fdopen(handle, "wb");
-            if (stream_ == nullptr)
-                rt::close(handle);
-        }
-    }
+    editor_file() : stream_(create_scratch_file("wb")) {}
     ~editor_file() {
         if (stream_ != nullptr)
             std::fclose(stream_);
-        if (!name_.empty())
-            forget_temporary(name_.c_str());
+        if (program.scratch_name != nullptr)
+            forget_temporary(program.scratch_name);
     }
     editor_file(const editor_file &) = delete;
     editor_file &operator=(const editor_file &) = delete;
 
-    const char *name() const { return name_.c_str(); }
+    const char *name() const { return program.scratch_name ? program.scratch_name : ""; }
     // The stream to write the message to; null when the file could not be made.
     std::FILE *stream() const { return stream_; }
     // Closes the stream; false when the text did not reach the file.
@@ -65,8 +51,7 @@ public:
     }
 
 private:
-    std::string name_;
-    std::FILE *stream_ = nullptr;
+    std::FILE *stream_;
 };
 
 int report_temporary(const editor_file &file) {
