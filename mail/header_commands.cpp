@@ -9,7 +9,6 @@
 #include "mail/interrupts.h"
 #include "mail/message_list.h"
 #include "mail/message_table.h"
-#include "mail/variables.h"
 
 namespace mail {
 
