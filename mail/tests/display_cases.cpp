@@ -125,9 +125,10 @@ const harness::ProgramCase pager_cases[] = {
     // next estimates only the message it shows.
     paging("next estimates its first message", "next 1 2\n", "Message  1:\n" + lines_message(5),
            lines_message(5) + lines_message(30), ""),
-    with(quiet("a pager that does not exist: standard output", "print 1\n", "Message  1:\n" + lines_message(12) + "\n",
-               lines_message(12)),
-         "crt=2"),
+    with(with(quiet("a pager that does not exist: standard output", "print 1\n",
+                    "Message  1:\n" + lines_message(12) + "\n", lines_message(12)),
+              "crt=2"),
+         "PAGER=no-such-pager here"),
     with(with(quiet("the default pager pg, when missing: standard output", "print 1\n",
                     "Message  1:\n" + lines_message(12) + "\n", lines_message(12)),
               "crt=2"),
