@@ -16,6 +16,9 @@
 #include "mail/text_lines.h"
 #include "mail/variables.h"
 #include "runtime/errors.h"
+#include "runtime/handles.h"
+#include "runtime/paths.h"
+#include "runtime/process.h"
 
 namespace mail {
 
@@ -55,6 +58,47 @@ bool copy_selected(bool bodies_only, std::FILE *to, copy_totals &totals) {
     return copied && !interrupt_pending();
 }
 
+// Where the copies go: a locked append to a file, or a plain stream to a
+// device or a named pipe (/dev/null, a FIFO), which can be neither locked
+// nor cut back nor committed to disk.
+struct save_target {
+    locked_append file;
+    std::FILE *device = nullptr;
+
+    std::FILE *stream() const { return device ? device : file.stream; }
+    bool existed() const { return !device && file.start_size > 0; }
+};
+
+// 0, -1 (the caller reports the name) or -2 (a busy lock, reported).
+int open_target(const std::string &path, save_target &target) {
+    if (!rt::is_device(path.c_str()))
+        return begin_append(path.c_str(), target.file);
+    int handle = rt::open(path.c_str(), rt::OPEN_WRITE | rt::OPEN_APPEND);
+    if (handle < 0)
+        return -1;
+    target.device = rt::fdopen(handle, "ab");
+    if (target.device == nullptr) {
+        rt::close(handle);
+        return -1;
+    }
+    return 0;
+}
+
+// True when everything written reached the target.
+bool finish_target(save_target &target) {
+    if (!target.device)
+        return finish_append(target.file) == 0;
+    bool failed = std::ferror(target.device) != 0;
+    return std::fclose(target.device) == 0 && !failed;
+}
+
+void abandon_target(save_target &target) {
+    if (target.device)
+        std::fclose(target.device);
+    else
+        abandon_append(target.file);
+}
+
 } // namespace
 
 // Variant bit 2: write (bodies only); variant bit 4: copy (states kept).
@@ -65,25 +109,25 @@ int cmd_save(int flags) {
     if (typed == nullptr)
         typed = string_value(VAR_MBOX) ? string_value(VAR_MBOX) : "";
     std::string path = expand_folder_name(typed);
-    locked_append out;
-    int opened = begin_append(path.c_str(), out);
+    save_target out;
+    int opened = open_target(path, out);
     if (opened != 0) {
         if (opened == -1)
             rt::perrorf("file \"%s\"", path.c_str());
         return RESULT_ERROR;
     }
-    const char *word = out.start_size > 0 ? "Appended" : "New file";
+    const char *word = out.existed() ? "Appended" : "New file";
     copy_totals totals;
-    if (!copy_selected(bodies_only, out.stream, totals)) {
+    if (!copy_selected(bodies_only, out.stream(), totals)) {
         int saved = rt::error_number;
-        abandon_append(out);
+        abandon_target(out);
         if (!interrupt_pending()) {
             rt::error_number = saved;
             rt::perrorf("file \"%s\"", path.c_str());
         }
         return RESULT_ERROR;
     }
-    if (finish_append(out) != 0) {
+    if (!finish_target(out)) {
         rt::perrorf("file \"%s\"", path.c_str());
         return RESULT_ERROR;
     }

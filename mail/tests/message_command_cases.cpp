@@ -92,6 +92,16 @@ const harness::ProgramCase save_cases[] = {
 
 TEST(MailMessageCommands, Save) { harness::expect_cases(save_cases); }
 
+// Devices are written without a lock: /dev/null takes a save (the message
+// is then saved), /dev/full refuses it (the message keeps its state).
+const harness::ProgramCase device_cases[] = {
+    quiet("save to /dev/null", "save 2 /dev/null\nfrom 2\n", "\"/dev/null\" [New file] 5/81\n>*" + kPathLine.substr(2)),
+    with_stderr(quiet("save to /dev/full", "save 2 /dev/full\nfrom 2\n", marked(kPathLine)),
+                "save: file \"/dev/full\": no space left on device\n"),
+};
+
+TEST(MailMessageCommands, SaveToADevice) { harness::expect_cases(device_cases); }
+
 // Totals past 16 bits: a 70,000-line message in the header line, size,
 // save and pipe.
 TEST(MailMessageCommands, WideTotals) {
