@@ -23,14 +23,15 @@ int cmd_pipe(int) {
         }
         command = string_value(VAR_CMD);
     }
+    // Said before the command starts: it runs side by side with us, and what
+    // it prints must come after this line.
+    std::printf("Pipe to: \"%s\"\n", command);
     std::fflush(stdout);
     std::FILE *stream = rt::popen(command, "w");
     if (stream == nullptr) {
         rt::perrorf("command \"%s\"", command);
         return RESULT_ERROR;
     }
-    std::printf("Pipe to: \"%s\"\n", command);
-    std::fflush(stdout);
     unsigned long long lines = 0, characters = 0;
     char separator = is_on(VAR_PAGE) ? '\f' : '\n';
     for_each_selected([&](unsigned n, message_record &m) {

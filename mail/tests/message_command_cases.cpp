@@ -204,6 +204,8 @@ const harness::ProgramCase pipe_cases[] = {
     with(quiet("the cmd variable", "pipe\nfrom 2\n", "Pipe to: \"cat\"\nMessage  2:\n" + kPath + "\n\"cat\" 5/81\n" +
                                                     as_read(kPathLine)),
          "cmd=cat"),
+    // The command's output comes after the line that names it.
+    quiet("a command that does not read", "pipe 2 echo\n", "Pipe to: \"echo\"\n\n\"echo\" 5/81\n"),
     quiet("no command and no cmd", "pipe 2\n|\n", "Pipe to: \"2\"\n\"2\" 5/81\nvariable \"cmd\" not set\n"),
 };
 
