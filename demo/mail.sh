@@ -20,3 +20,18 @@ echo "\$ cat \$HOME/mbox"
 sed 's/^/  /' "$work/mbox"
 echo "\$ grep -c '^From ' \$ROOTDIR/usr/mail/joe"
 grep -c '^From ' "$work/root/usr/mail/joe" | sed 's/^/  /'
+
+# Showing a message and saving it: print through the ignore list, save to a
+# file (the message becomes saved, '*'), write its body alone, and exit,
+# which leaves the mailbox as it was.
+commands='ignore to
+print 1
+save 1 kept
+write 1 body-only
+from *
+exit'
+echo "\$ mail        # showing a message and saving it, with these commands:"
+echo "$commands" | sed 's/^/    /'
+(cd "$work" && echo "$commands" | "$BIN/mail" -N 2>&1) | sed 's/^/  /'
+echo "\$ cat kept body-only"
+(cd "$work" && cat kept body-only) | sed 's/^/  /'

@@ -41,11 +41,16 @@ void header_line(unsigned number) {
                 number, 18, sender_display(*m), m->date, m->lines, m->size, m->subject);
 }
 
+unsigned long screen_lines() {
+    long screen = number_value(VAR_SCREEN);
+    return screen > 0 ? static_cast<unsigned long>(screen) : 0;
+}
+
 void header_page() {
     unsigned count = message_count();
     unsigned current = current_message();
-    unsigned screen = static_cast<unsigned>(number_value(VAR_SCREEN));
-    unsigned first, last;
+    unsigned long screen = screen_lines();
+    unsigned long first, last;
     if (screen != 0) {
         unsigned at = current == 0 ? 1 : current;
         first = (at - 1) / screen * screen + 1;
@@ -56,9 +61,9 @@ void header_page() {
         first = current == 0 ? 1 : current;
         last = count;
     }
-    for (unsigned n = first; n <= last && !interrupt_pending(); ++n)
-        if (!is_deleted(*message_at(n)))
-            header_line(n);
+    for (unsigned long n = first; n <= last && !interrupt_pending(); ++n)
+        if (!is_deleted(*message_at(static_cast<unsigned>(n))))
+            header_line(static_cast<unsigned>(n));
 }
 
 } // namespace mail

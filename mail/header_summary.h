@@ -10,4 +10,8 @@ void header_line(unsigned number);
 // Prints the page of header lines that holds the current message.
 void header_page();
 
+// The number of header lines in a page (`screen`; 0, also for a negative
+// value, means from the current message to the end).
+unsigned long screen_lines();
+
 } // namespace mail

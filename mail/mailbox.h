@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "mail/message_table.h"
 
@@ -21,6 +22,12 @@ unsigned read_mailbox(const char *path);
 // Writes back the loaded mailbox and MBOX (when the update flag is set) and
 // empties the message table.  0, or 3 after a report (nothing was lost).
 int quit_mailbox();
+
+// The sender and date of a "From " line, and the subject of a "Subject: "
+// line, into a record as loading takes them (also used for an edited
+// message).
+void take_from_line(message_record &m, const std::string &line);
+void take_subject(message_record &m, const std::string &line);
 
 // Writes one message with its "Status: " line brought up to date; false
 // when writing failed.

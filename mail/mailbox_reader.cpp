@@ -39,6 +39,8 @@ void copy_field(char *field, std::size_t room, const std::string &line, std::siz
     field[length] = '\0';
 }
 
+} // namespace
+
 // Sender and date from a "From " line.
 void take_from_line(message_record &m, const std::string &line) {
     std::size_t at = 5;
@@ -54,6 +56,8 @@ void take_from_line(message_record &m, const std::string &line) {
 }
 
 void take_subject(message_record &m, const std::string &line) { copy_field(m.subject, sizeof m.subject, line, 9); }
+
+namespace {
 
 struct load_progress {
     message_record *latest = nullptr;

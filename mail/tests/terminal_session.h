@@ -1,0 +1,136 @@
+// A program run in a real terminal: a tmux session on a private server
+// socket, driven by keys and read back from the screen.  Tests wait for text
+// to appear (polling the screen) rather than sleeping fixed times.
+//
+//   terminal_session term("cd /x && exec /path/mail", {"HOME=/x", "PAGER=less"});
+//   ASSERT_TRUE(term.wait_for("? "));
+//   term.type("print 1\n");
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace terminal {
+
+inline std::string shell_quote(const std::string &text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+inline std::string run_output(const std::string &command) {
+    std::string output;
+    if (std::FILE *pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, got);
+        ::pclose(pipe);
+    }
+    return output;
+}
+
+inline bool tmux_available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+
+class session {
+public:
+    // Runs `command` through sh with exactly `environment` (plus TERM) in an
+    // 80x24 terminal.  When the command ends, "[exit N]" appears on the
+    // screen and the pane stays until the session is destroyed.
+    session(const std::string &command, const std::vector<std::string> &environment) {
+        char pattern[] = "/tmp/mail-terminal-XXXXXX";
+        if (::mkdtemp(pattern) != nullptr)
+            directory_ = pattern;
+        socket_ = directory_ + "/socket";
+        // The shell keeps running past a Ctrl-C (its trap is not "ignore",
+        // so the program still gets the interrupt).
+        std::string inner = "trap : INT; " + command + "; echo \"[exit $?]\"; sleep 60";
+        std::string env = "env -i TERM=xterm";
+        for (const std::string &entry : environment)
+            env += " " + shell_quote(entry);
+        std::string line = tmux() + " -f /dev/null new-session -d -s t -x 80 -y 24 " +
+                           shell_quote(env + " sh -c " + shell_quote(inner));
+        started_ = std::system(line.c_str()) == 0;
+    }
+
+    ~session() {
+        std::system((tmux() + " kill-server >/dev/null 2>&1").c_str());
+        std::system(("rm -rf " + shell_quote(directory_)).c_str());
+    }
+
+    session(const session &) = delete;
+    session &operator=(const session &) = delete;
+
+    bool started() const { return started_; }
+
+    // Types text literally; "\n" becomes the Enter key.
+    void type(const std::string &text) {
+        std::size_t at = 0;
+        while (at < text.size()) {
+            std::size_t end = text.find('\n', at);
+            std::string part = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+            if (!part.empty())
+                send("-l " + shell_quote(part));
+            if (end == std::string::npos)
+                break;
+            send("Enter");
+            at = end + 1;
+        }
+    }
+
+    // A named key: "C-c", "Escape", "q" ...
+    void key(const std::string &name) { send(name); }
+
+    std::string screen() const { return run_output(tmux() + " capture-pane -p -t t"); }
+
+    // Polls the screen until it holds `text`.
+    bool wait_for(const std::string &text, double seconds = 10) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (screen().find(text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    }
+
+    // Polls until the screen holds `text` at least `count` times.
+    bool wait_for_count(const std::string &text, std::size_t count, double seconds = 10) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (occurrences(screen(), text) >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    }
+
+    static std::size_t occurrences(const std::string &haystack, const std::string &text) {
+        std::size_t count = 0;
+        for (std::size_t at = haystack.find(text); at != std::string::npos; at = haystack.find(text, at + 1))
+            count++;
+        return count;
+    }
+
+private:
+    std::string tmux() const { return "tmux -S " + shell_quote(socket_); }
+    void send(const std::string &arguments) {
+        std::system((tmux() + " send-keys -t t " + arguments).c_str());
+    }
+
+    std::string directory_;
+    std::string socket_;
+    bool started_ = false;
+};
+
+} // namespace terminal
