@@ -1,0 +1,42 @@
+// Remote mail left for the UUCP transport: three spool files per message
+// (the execute file, the command file and the data file) named from the
+// sequence number kept in the sequence file.  Owned by the sending side
+// (mail-send).
+//
+// The sequence file is read and advanced under the mailbox lock, so two
+// senders never take the same number, and every spool file is created
+// exclusively, never through an existing name or link.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace mail {
+
+// The fixed system name of the remote side in the command and data files.
+inline constexpr std::string_view REMOTE_SYSTEM_NAME = "zeq";
+
+// "<spool>/<letter>_<system, padded to 6 with '0'>.<seq as %03d>", mapped
+// under the root directory.
+std::string spool_file_name(char letter, std::string_view system, unsigned sequence);
+
+// The sequence file's path, mapped under the root directory.
+std::string sequence_file_path();
+
+// Takes the next sequence number and advances the file; none after a report.
+std::optional<unsigned> next_sequence();
+
+// Writes the execute and command files for the address and returns the
+// data file's name (which the caller creates with create_spool_file), or
+// none after a report.
+std::optional<std::string> uucp_spool(std::string_view address);
+
+// Creates a spool file exclusively; the handle or -1.
+int create_spool_file(const std::string &path);
+
+// The four lines of the execute file and the two of the command file.
+std::string execute_file_text(std::string_view address, unsigned sequence);
+std::string command_file_text(unsigned sequence);
+
+} // namespace mail
