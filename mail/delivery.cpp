@@ -5,7 +5,7 @@
 #include <string>
 
 #include "mail/mailbox_append.h"
-#include "mail/mailbox_files.h"
+#include "mail/mailbox.h"
 #include "mail/message_text.h"
 #include "mail/shell_word.h"
 #include "mail/uucp_spool.h"
@@ -36,17 +36,19 @@ int deliver_to_command(const std::string &command, const std::string &text, cons
 }
 
 int deliver_to_file(const std::string &path, const std::string &text, const char *open_report) {
-    switch (append_to_mailbox(path.c_str(), text)) {
-    case append_result::appended:
-        return 0;
-    case append_result::not_opened:
-        rt::perrorf(open_report, path.c_str());
+    locked_append out;
+    int begun = begin_append(path.c_str(), out);
+    if (begun != 0) {
+        if (begun == -1)
+            rt::perrorf(open_report, path.c_str());
         return 1;
-    case append_result::write_failed:
-        break;
     }
-    rt::perrorf("mail: writing mailbox \"%s\"", path.c_str());
-    return 1;
+    std::fwrite(text.data(), 1, text.size(), out.stream);
+    if (finish_append(out) != 0) {
+        rt::perrorf("mail: writing mailbox \"%s\"", path.c_str());
+        return 1;
+    }
+    return 0;
 }
 
 int deliver_to_spool(std::string_view address, std::string_view body) {
@@ -77,7 +79,7 @@ void report_unsafe(std::string_view address) {
 delivery_target choose_target(std::string_view address) {
     if (!address.empty() && address[0] == '|')
         return delivery_target::command;
-    if (string_is_set("sendmail"))
+    if (string_is_set(VAR_SENDMAIL))
         return delivery_target::sendmail;
     if (address.find_first_of("!@%") != std::string_view::npos)
         return delivery_target::uucp;
@@ -106,12 +108,12 @@ int deliver(const address &recipient, std::string_view body) {
         return deliver_to_command(std::string(text.substr(1)), delivered_text(body, message_route::local),
                                   "mail to command \"%s\"");
     case delivery_target::sendmail:
-        return deliver_to_command(std::string(string_value("sendmail")) + " " + shell_word(text),
+        return deliver_to_command(std::string(string_value(VAR_SENDMAIL)) + " " + shell_word(text),
                                   delivered_text(body, message_route::local), "mail to sendmail \"%s\"");
     case delivery_target::uucp:
         return deliver_to_spool(text, body);
     default:
-        return deliver_to_file(system_mailbox(std::string(text).c_str()), delivered_text(body, message_route::local),
+        return deliver_to_file(std::string(system_mailbox(std::string(text).c_str())), delivered_text(body, message_route::local),
                                "mail: %s");
     }
 }

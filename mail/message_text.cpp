@@ -1,6 +1,7 @@
 #include "mail/message_text.h"
 
 #include "mail/address_list.h"
+#include "mail/login_name.h"
 #include "mail/sender_identity.h"
 
 namespace mail {
@@ -25,7 +26,7 @@ void append_escaped_body(std::string &text, std::string_view body) {
 
 std::string delivered_text(std::string_view body, message_route route) {
     const outgoing_message &message = outgoing();
-    std::string text = "From " + login_name() + " " + sending_date();
+    std::string text = "From " + std::string(login_name()) + " " + sending_date();
     if (route == message_route::remote)
         text += " remote from " + local_system_name();
     text += '\n';

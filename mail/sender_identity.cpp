@@ -1,28 +1,12 @@
-// The login name, the local system name and the sending date.
+// The local system name and the sending date.
 #include "mail/sender_identity.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "mail/program_exit.h"
 #include "runtime/runtime.h"
 
 namespace mail {
-
-const std::string &login_name() {
-    static std::string name;
-    static bool known = false;
-    if (!known) {
-        const char *value = rt::getenv("LOGNAME");
-        if (value == nullptr) {
-            std::fputs("mail: you must set \"LOGNAME\" to use mail\n", stderr);
-            leave_program(1);
-        }
-        name = value;
-        known = true;
-    }
-    return name;
-}
 
 namespace {
 

@@ -1,14 +1,12 @@
-// Who sends, from where and when: the login name, the local system name and
-// the sending date that every delivered message carries.  Each is made once
+// Where and when a message is sent from: the local system name and the
+// sending date that every delivered message carries (the login name is in
+// login_name.h).  Each is made once
 // per run, when first needed.  Owned by the sending side (mail-send).
 #pragma once
 
 #include <string>
 
 namespace mail {
-
-// LOGNAME; without it the program says so and ends with status 1.
-const std::string &login_name();
 
 // "Thu Jul 20 12:34 GMT 1989": day, month, day of month, hours and minutes,
 // the time-zone name, the year.

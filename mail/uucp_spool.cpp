@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "mail/mailbox_lock.h"
+#include "mail/login_name.h"
 #include "mail/sender_identity.h"
 #include "runtime/dos.h"
 #include "runtime/runtime.h"
@@ -21,7 +22,7 @@ constexpr int SEQUENCE_DIGITS = 4;
 
 std::string six_digits(unsigned sequence) {
     char text[16];
-    std::snprintf(text, sizeof text, "%06.6u", sequence);
+    std::snprintf(text, sizeof text, "%.6u", sequence);
     return text;
 }
 
@@ -29,23 +30,12 @@ bool write_all(int handle, const std::string &text) {
     return rt::write(handle, text.data(), static_cast<unsigned>(text.size())) == static_cast<int>(text.size());
 }
 
-// The value the file holds when it opens and has 4 bytes; the file is left
-// open at its start.  Otherwise it is created anew and the value is 0.
-std::optional<unsigned> read_sequence(const std::string &path, int &handle) {
-    handle = rt::open(path.c_str(), rt::OPEN_READ_WRITE);
+// The 4 digits the file holds, or 0 when it holds fewer (a new file).
+unsigned read_sequence(int handle) {
     char digits[SEQUENCE_DIGITS];
-    if (handle >= 0 && rt::read(handle, digits, SEQUENCE_DIGITS) == SEQUENCE_DIGITS) {
-        rt::lseek(handle, 0, 0);
-        return static_cast<unsigned>(std::strtoul(std::string(digits, SEQUENCE_DIGITS).c_str(), nullptr, 10));
-    }
-    if (handle >= 0)
-        rt::close(handle);
-    handle = rt::creat(path.c_str(), 0666);
-    if (handle < 0) {
-        rt::perrorf("%s", path.c_str());
-        return std::nullopt;
-    }
-    return 0u;
+    if (rt::read(handle, digits, SEQUENCE_DIGITS) != SEQUENCE_DIGITS)
+        return 0;
+    return static_cast<unsigned>(std::strtoul(std::string(digits, SEQUENCE_DIGITS).c_str(), nullptr, 10));
 }
 
 bool write_spool_file(const std::string &path, const std::string &text) {
@@ -70,40 +60,45 @@ std::string spool_file_name(char letter, std::string_view system, unsigned seque
     if (system.size() < SYSTEM_NAME_WIDTH)
         name.append(SYSTEM_NAME_WIDTH - system.size(), '0');
     char number[16];
-    std::snprintf(number, sizeof number, ".%03.3u", sequence);
+    std::snprintf(number, sizeof number, ".%.3u", sequence);
     return rt::map_root_path((name + number).c_str());
 }
 
 std::string sequence_file_path() { return rt::map_root_path(SEQUENCE_FILE); }
 
+// The file is opened (created when missing) by the lock itself and read and
+// rewritten through the lock's handle, so no other handle can drop the lock.
 std::optional<unsigned> next_sequence() {
     std::string path = sequence_file_path();
     mailbox_lock lock;
-    if (!lock.take(path.c_str()))
-        return std::nullopt;
-    int handle = -1;
-    std::optional<unsigned> value = read_sequence(path, handle);
-    if (value) {
-        char next[16];
-        std::snprintf(next, sizeof next, "%04.4u", *value + 1);
-        bool written = rt::write(handle, next, SEQUENCE_DIGITS) == SEQUENCE_DIGITS;
-        if (rt::close(handle) != 0 || !written) {
+    lock_result taken = take_mailbox_lock(path.c_str(), true, lock);
+    if (taken != LOCK_TAKEN) {
+        if (taken == LOCK_BUSY)
+            report_lock_busy(path.c_str());
+        else
             rt::perrorf("%s", path.c_str());
-            value.reset();
-        }
+        return std::nullopt;
     }
-    lock.release();
+    unsigned value = read_sequence(lock.handle);
+    char next[16];
+    std::snprintf(next, sizeof next, "%.4u", value + 1);
+    bool written = rt::lseek(lock.handle, 0, 0) == 0 && rt::write(lock.handle, next, SEQUENCE_DIGITS) == SEQUENCE_DIGITS;
+    release_mailbox_lock(lock);
+    if (!written) {
+        rt::perrorf("%s", path.c_str());
+        return std::nullopt;
+    }
     return value;
 }
 
 std::string execute_file_text(std::string_view address, unsigned sequence) {
     std::string data = "D." + std::string(REMOTE_SYSTEM_NAME) + six_digits(sequence);
-    return "U " + login_name() + " " + local_system_name() + "\n" + "F " + data + "\n" + "I " + data + "\n" +
+    return "U " + std::string(login_name()) + " " + local_system_name() + "\n" + "F " + data + "\n" + "I " + data + "\n" +
            "C rmail " + std::string(address) + "\n";
 }
 
 std::string command_file_text(unsigned sequence) {
-    const std::string &user = login_name();
+    const std::string user = login_name();
     std::string remote = std::string(REMOTE_SYSTEM_NAME) + six_digits(sequence);
     std::string local = local_system_name() + six_digits(sequence);
     return "S  D." + remote + " D." + remote + " " + user + " - D." + remote + " 666 " + user + "\n" + "S  D." +
