@@ -102,6 +102,7 @@ int write_message(const char *path) {
 int read_into_message(std::string_view name) {
     std::string text(name);
     bool command = !text.empty() && text[0] == '!';
+    std::fflush(stdout);
     std::FILE *source = command ? rt::popen(text.c_str() + 1, "r")
                                 : open_stream(expand_folder_name(text.c_str()), rt::OPEN_READ, "r");
     if (source == nullptr) {
@@ -125,6 +126,7 @@ bool edit_message(bool visual) {
     release_composition_stream();
     const char *editor = string_value(visual ? VAR_VISUAL : VAR_EDITOR);
     std::string command = std::string(editor != nullptr ? editor : "") + " " + shell_word(composition_file_name());
+    std::fflush(stdout);
     int status = rt::system(command.c_str());
     if (!reopen_composition_file())
         return false;

@@ -20,6 +20,7 @@ bool names_file(std::string_view address) { return address.find_first_of(":/\\")
 
 // Writes the text into a stream opened to a command; pclose runs it.
 int deliver_to_command(const std::string &command, const std::string &text, const char *open_report) {
+    std::fflush(stdout);
     std::FILE *stream = rt::popen(command.c_str(), "w");
     if (stream == nullptr) {
         rt::perrorf(open_report, command.c_str());
@@ -70,8 +71,8 @@ int deliver_to_spool(std::string_view address, std::string_view body) {
 }
 
 void report_unsafe(std::string_view address) {
-    std::fprintf(stderr, "mail: \"%.*s\" comes from a message header and would name a command, a file or an option; not delivered\n",
-                 static_cast<int>(address.size()), address.data());
+    std::fprintf(stderr, "%s: \"%.*s\" comes from a message header and would name a command, a file or an option; not delivered\n",
+                 rt::program_name, static_cast<int>(address.size()), address.data());
 }
 
 } // namespace

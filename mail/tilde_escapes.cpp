@@ -42,6 +42,7 @@ void insert_line(const char *text) {
 }
 
 escape_result shell_escape(const std::string &argument) {
+    std::fflush(stdout);
     rt::system(without_newline(argument).c_str());
     std::fputs("!", stdout);
     return ESCAPE_GO_ON;
