@@ -106,7 +106,12 @@ std::string command_file_text(unsigned sequence) {
 }
 
 int create_spool_file(const std::string &path) {
-    return static_cast<int>(rt::dos::check(rt::dos::image().create_new(path.c_str())));
+    long handle = rt::dos::image().create_new(path.c_str());
+    if (handle == -rt::dos::DOS_FILE_EXISTS) {
+        rt::error_number = rt::E_EXISTS;
+        return -1;
+    }
+    return static_cast<int>(rt::dos::check(handle));
 }
 
 std::optional<std::string> uucp_spool(std::string_view address) {

@@ -4,10 +4,7 @@
 
 namespace {
 
-using harness::FileSpec;
-using harness::ProgramCase;
-using send_test::sending_environment;
-using send_test::sending_files;
+using send_test::mail_case;
 
 const char *const HELP =
     "~!command\tPass command to shell\n~.\t\tTerminate message input\n~:command\tExecute mail command (also "
@@ -21,18 +18,15 @@ const char *const HELP =
     "message\n~w file\t\tWrite partial message into file\n~x\t\tQuit input mode.\n~|command\tPipe message "
     "through shell \"command\"\n";
 
-ProgramCase sending(std::string name, std::string input, std::string mailbox, std::string output = "",
-                    std::vector<FileSpec> files = {}, std::vector<std::string> env = {}) {
-    return {.name = std::move(name), .program = "mail", .args = {"joe"}, .stdin_text = std::move(input),
-            .env = sending_environment(std::move(env)), .files = sending_files(std::move(files)),
-            .expected_stdout = std::move(output),
-            .expected_files = {{.path = "root/usr/mail/joe", .content = std::move(mailbox)}}};
+// joe is sent the input; the mailbox and standard output afterwards.
+mail_case sending(std::string name, std::string input, std::string mailbox, std::string output = "") {
+    return mail_case(std::move(name), {"joe"}, std::move(input)).out(std::move(output)).expect("root/usr/mail/joe", std::move(mailbox));
 }
 
 const std::string FROM = "From me {DATE}\n";
 
 TEST(MailCompose, HeaderEscapes) {
-    const ProgramCase cases[] = {
+    const harness::ProgramCase cases[] = {
         sending("~s ~t ~c set the header; ~b recipients get the text but are never named",
                 "~s  lunch at one\n~t ann\n~c cy  dee\n~b bo\ntext\n",
                 FROM + "To: joe ann\nSubject: lunch at one\nCc: cy dee\n\ntext\n\n"),
@@ -42,7 +36,7 @@ TEST(MailCompose, HeaderEscapes) {
                 "~s hi\n~c cy\n~b bo\none\n~p\ntwo\n", FROM + "To: joe\nSubject: hi\nCc: cy\n\none\ntwo\n\n",
                 "----------\nMessage contains ...\nTo: joe\nSubject: hi\nCc: cy\nBcc: bo\n\none\n(continue)\n"),
         sending("~p with save off shows only the header", "one\n~p\n", FROM + "To: joe\n\none\n\n",
-                "----------\nMessage contains ...\nTo: joe\n\n(continue)\n", {{.path = "mail.rc", .content = "unset save\n"}}),
+                "----------\nMessage contains ...\nTo: joe\n\n(continue)\n").file("mail.rc", "unset save\n"),
         sending("a long To: list folds under its label",
                 "~t " + std::string(30, 'a') + " " + std::string(30, 'b') + " " + std::string(20, 'c') + "\nx\n",
                 FROM + "To: joe " + std::string(30, 'a') + " " + std::string(30, 'b') + "\n    " +
@@ -52,20 +46,21 @@ TEST(MailCompose, HeaderEscapes) {
 }
 
 TEST(MailCompose, TextEscapes) {
-    const ProgramCase cases[] = {
+    const harness::ProgramCase cases[] = {
         sending("~~ appends the line with one escape character dropped", "~~x\n~~~\n", FROM + "To: joe\n\n~x\n~~\n\n"),
         sending("~i inserts a variable's text; nosuch and empty ones add nothing",
                 "~i toplines\n~i nosuch\n~i sign\n~i asksub\n", FROM + "To: joe\n\n5\nYES\n\n", "5\nYES\n"),
-        sending("~a and ~A insert sign and Sign", "~a\n~A\n", FROM + "To: joe\n\n-- ann\nANN\n\n", "-- ann\nANN\n", {},
-                {"sign=-- ann", "Sign=ANN"}),
+        sending("~a and ~A insert sign and Sign", "~a\n~A\n", FROM + "To: joe\n\n-- ann\nANN\n\n", "-- ann\nANN\n")
+            .env("sign=-- ann")
+            .env("Sign=ANN"),
         sending("~r and ~< read a file, ~r ! a command's output",
                 "~r notes\n~<notes\n~r !echo hi there\n",
                 FROM + "To: joe\n\nline 1\nline 2\nline 1\nline 2\nhi there\n\n",
-                "\"notes\" 2/14\n(continue)\n\"notes\" 2/14\n(continue)\n\"!echo hi there\" 1/9\n(continue)\n",
-                {{.path = "notes", .content = "line 1\nline 2\n"}}),
+                "\"notes\" 2/14\n(continue)\n\"notes\" 2/14\n(continue)\n\"!echo hi there\" 1/9\n(continue)\n")
+            .file("notes", "line 1\nline 2\n"),
         sending("~r without a name", "~r\nx\n", FROM + "To: joe\n\nx\n\n", "Missing file name\n"),
-        sending("~d reads DEAD", "~d\n", FROM + "To: joe\n\nold letter\n\n", "\"{DIR}/dead.letter\" 1/11\n(continue)\n",
-                {{.path = "dead.letter", .content = "old letter\n"}}),
+        sending("~d reads DEAD", "~d\n", FROM + "To: joe\n\nold letter\n\n", "\"{DIR}/dead.letter\" 1/11\n(continue)\n")
+            .file("dead.letter", "old letter\n"),
         sending("~! runs a command, then prints !", "~!echo ran\nx\n", FROM + "To: joe\n\nx\n\n", "ran\n!"),
         sending("~? prints the summary", "~?\n", FROM + "To: joe\n\n\n", HELP + std::string("Null message body; hope that's OK.\n")),
         sending("an unknown escape", "~z top\n", FROM + "To: joe\n\n\n",
@@ -78,35 +73,36 @@ TEST(MailCompose, TextEscapes) {
         sending("~w writes the text so far", "one\n~w part\ntwo\n", FROM + "To: joe\n\none\ntwo\n\n",
                 "\"part\" 1/4\n(continue)\n"),
         sending("~. ends the text", "one\n~.\ntwo\n", FROM + "To: joe\n\none\n\n"),
-        sending("with dot, a lone . ends the text", "one\n.\ntwo\n", FROM + "To: joe\n\none\n\n", "",
-                {{.path = "mail.rc", .content = "set dot\n"}}),
+        sending("with dot, a lone . ends the text", "one\n.\ntwo\n", FROM + "To: joe\n\none\n\n").file("mail.rc", "set dot\n"),
         sending("without dot, a lone . is text", "one\n.\ntwo\n", FROM + "To: joe\n\none\n.\ntwo\n\n"),
-        sending("another escape character", "!s hi\n~s no\n", FROM + "To: joe\nSubject: hi\n\n~s no\n\n", "",
-                {{.path = "mail.rc", .content = "set escape=!\n"}}),
-        sending("an empty escape makes every line text", "~s no\n", FROM + "To: joe\n\n~s no\n\n", "",
-                {{.path = "mail.rc", .content = "set escape\n"}}),
+        sending("another escape character", "!s hi\n~s no\n", FROM + "To: joe\nSubject: hi\n\n~s no\n\n").file("mail.rc", "set escape=!\n"),
+        sending("an empty escape makes every line text", "~s no\n", FROM + "To: joe\n\n~s no\n\n").file("mail.rc", "set escape\n"),
     };
     send_test::expect_sent_cases(cases);
 }
 
 TEST(MailCompose, AbandoningAndDead) {
-    const ProgramCase cases[] = {
-        {.name = "~w then ~q: the file holds the text so far and DEAD is replaced by it",
-         .program = "mail", .args = {"joe"}, .stdin_text = "one\n~w out\n~q\n", .env = sending_environment(),
-         .files = sending_files({{.path = "dead.letter", .content = "an older letter\n"}}),
-         .expected_stdout = "\"out\" 1/4\n(continue)\n\"{DIR}/dead.letter\" 1/4\n", .expected_status = 1,
-         .expected_files = {{.path = "out", .content = "one\n"}, {.path = "dead.letter", .content = "one\n"}},
-         .absent_files = {"root/usr/mail/joe"}},
-        {.name = "~x abandons without saving", .program = "mail", .args = {"joe"}, .stdin_text = "one\n~x\n",
-         .env = sending_environment(), .files = sending_files(), .expected_status = 1,
-         .absent_files = {"root/usr/mail/joe", "dead.letter"}},
-        {.name = "DEAD follows the variable", .program = "mail", .args = {"joe"}, .stdin_text = "one\n~q\n",
-         .env = sending_environment({"DEAD={DIR}/kept"}), .files = sending_files(),
-         .expected_stdout = "\"{DIR}/kept\" 1/4\n", .expected_status = 1,
-         .expected_files = {{.path = "kept", .content = "one\n"}}},
-        {.name = "with save off ~q keeps nothing", .program = "mail", .args = {"joe"}, .stdin_text = "one\n~q\n",
-         .env = sending_environment(), .files = sending_files({{.path = "mail.rc", .content = "unset save\n"}}),
-         .expected_status = 1, .absent_files = {"dead.letter"}},
+    const harness::ProgramCase cases[] = {
+        mail_case("~w then ~q: the file holds the text so far and DEAD is replaced by it", {"joe"}, "one\n~w out\n~q\n")
+            .file("dead.letter", "an older letter\n")
+            .out("\"out\" 1/4\n(continue)\n\"{DIR}/dead.letter\" 1/4\n")
+            .status(1)
+            .expect("out", "one\n")
+            .expect("dead.letter", "one\n")
+            .absent("root/usr/mail/joe"),
+        mail_case("~x abandons without saving", {"joe"}, "one\n~x\n")
+            .status(1)
+            .absent("root/usr/mail/joe")
+            .absent("dead.letter"),
+        mail_case("DEAD follows the variable", {"joe"}, "one\n~q\n")
+            .env("DEAD={DIR}/kept")
+            .out("\"{DIR}/kept\" 1/4\n")
+            .status(1)
+            .expect("kept", "one\n"),
+        mail_case("with save off ~q keeps nothing", {"joe"}, "one\n~q\n")
+            .file("mail.rc", "unset save\n")
+            .status(1)
+            .absent("dead.letter"),
     };
     send_test::expect_sent_cases(cases);
 }

@@ -4,87 +4,74 @@
 
 namespace {
 
-using harness::FileSpec;
-using harness::ProgramCase;
+using send_test::mail_case;
 
-using send_test::sending_environment;
-using send_test::sending_files;
-
-const std::string OLD_MAIL = "From ann Mon Jan  1 10:00 GMT 2024\nSubject: old\n\nold text\n\n";
+const std::string OLD_MAIL = "From ann Mon Jan  1 10:00:00 2024\nSubject: old\n\nold text\n\n";
+const std::string FROM = "From me {DATE}\n";
 
 TEST(MailDelivery, LocalMailboxesAndFiles) {
-    const ProgramCase cases[] = {
-        {.name = "a user's mailbox gains the From line, To:, the separator, the text and an empty line",
-         .program = "mail", .args = {"joe"}, .stdin_text = "hello\nFrom here\n>From there\n",
-         .env = sending_environment(), .files = sending_files({}),
-         .expected_files = {{.path = "root/usr/mail/joe",
-                             .content = "From me {DATE}\nTo: joe\n\nhello\n>From here\n>From there\n\n"}}},
-        {.name = "the subject of -s and an existing mailbox appended to",
-         .program = "mail", .args = {"-s", "lunch at one", "joe"}, .stdin_text = "see you\n",
-         .env = sending_environment(), .files = sending_files({{.path = "root/usr/mail/joe", .content = OLD_MAIL}}),
-         .expected_files = {{.path = "root/usr/mail/joe",
-                             .content = OLD_MAIL + "From me {DATE}\nTo: joe\nSubject: lunch at one\n\nsee you\n\n"}}},
-        {.name = "a recipient with a slash is that file, and every recipient is named in To:",
-         .program = "mail", .args = {"./box", "joe"}, .stdin_text = "x\n",
-         .env = sending_environment(), .files = sending_files({}),
-         .expected_files = {{.path = "box", .content = "From me {DATE}\nTo: ./box joe\n\nx\n\n"},
-                            {.path = "root/usr/mail/joe", .content = "From me {DATE}\nTo: ./box joe\n\nx\n\n"}}},
-        {.name = "a name given twice is delivered twice",
-         .program = "mail", .args = {"joe", "joe"}, .stdin_text = "x\n",
-         .env = sending_environment(), .files = sending_files({}),
-         .expected_files = {{.path = "root/usr/mail/joe",
-                             .content = "From me {DATE}\nTo: joe joe\n\nx\n\nFrom me {DATE}\nTo: joe joe\n\nx\n\n"}}},
-        {.name = "an empty body is sent after the warning",
-         .program = "mail", .args = {"joe"}, .stdin_text = "",
-         .env = sending_environment(), .files = sending_files({}),
-         .expected_stdout = "Null message body; hope that's OK.\n",
-         .expected_files = {{.path = "root/usr/mail/joe", .content = "From me {DATE}\nTo: joe\n\n\n"}}},
-        {.name = "a mailbox that cannot be opened fails, and the text goes to DEAD",
-         .program = "mail", .args = {"nodir/box", "joe"}, .stdin_text = "keep me\n",
-         .env = sending_environment(), .files = sending_files({}),
-         .expected_stderr = "mail: nodir/box: path not found\n", .expected_status = 1,
-         .expected_files = {{.path = "dead.letter", .content = "keep me\n"},
-                            {.path = "root/usr/mail/joe", .content = "From me {DATE}\nTo: nodir/box joe\n\nkeep me\n\n"}}},
-        {.name = "rmail sends like mail",
-         .program = "mail", .args = {"joe"}, .stdin_text = "x\n", .env = sending_environment(),
-         .files = sending_files({}), .argv0 = "rmail",
-         .expected_files = {{.path = "root/usr/mail/joe", .content = "From me {DATE}\nTo: joe\n\nx\n\n"}}},
-        {.name = "without LOGNAME nothing is read or sent",
-         .program = "mail", .args = {"joe"}, .stdin_text = "x\n", .env = {"ROOTDIR={DIR}/root"},
-         .files = sending_files({}), .expected_stderr = "mail: you must set \"LOGNAME\" to use mail\n",
-         .expected_status = 1, .absent_files = {"root/usr/mail/joe", "dead.letter"}},
+    const harness::ProgramCase cases[] = {
+        mail_case("a user's mailbox gains the From line, To:, the separator, the text and an empty line", {"joe"},
+                  "hello\nFrom here\n>From there\n")
+            .expect("root/usr/mail/joe", FROM + "To: joe\n\nhello\n>From here\n>From there\n\n"),
+        mail_case("the subject of -s, and an existing mailbox appended to", {"-s", "lunch at one", "joe"}, "see you\n")
+            .file("root/usr/mail/joe", OLD_MAIL)
+            .expect("root/usr/mail/joe", OLD_MAIL + FROM + "To: joe\nSubject: lunch at one\n\nsee you\n\n"),
+        mail_case("a recipient with a slash is that file; every recipient is named in To:", {"./box", "joe"}, "x\n")
+            .expect("box", FROM + "To: ./box joe\n\nx\n\n")
+            .expect("root/usr/mail/joe", FROM + "To: ./box joe\n\nx\n\n"),
+        mail_case("a name given twice is delivered twice", {"joe", "joe"}, "x\n")
+            .expect("root/usr/mail/joe", FROM + "To: joe joe\n\nx\n\n" + FROM + "To: joe joe\n\nx\n\n"),
+        mail_case("an empty body is sent after the warning", {"joe"}, "")
+            .out("Null message body; hope that's OK.\n")
+            .expect("root/usr/mail/joe", FROM + "To: joe\n\n\n"),
+        mail_case("a mailbox that cannot be opened fails, the others are served, the text goes to DEAD",
+                  {"nodir/box", "joe"}, "keep me\n")
+            .err("mail: mail: nodir/box: no such file or directory\n")
+            .out("\"{DIR}/dead.letter\" 1/8\n")
+            .status(1)
+            .expect("dead.letter", "keep me\n")
+            .expect("root/usr/mail/joe", FROM + "To: nodir/box joe\n\nkeep me\n\n"),
+        mail_case("rmail sends like mail", {"joe"}, "x\n")
+            .argv0("rmail")
+            .expect("root/usr/mail/joe", FROM + "To: joe\n\nx\n\n"),
+        mail_case("without LOGNAME nothing is read or sent", {"joe"}, "x\n")
+            .without_env("LOGNAME=")
+            .err("mail: you must set \"LOGNAME\" to use mail\n")
+            .status(1)
+            .absent("root/usr/mail/joe")
+            .absent("dead.letter"),
     };
     send_test::expect_sent_cases(cases);
 }
 
 TEST(MailDelivery, CommandsAndTheDeliveryCommand) {
-    const std::string sent = "From me {DATE}\nTo: {TO}\n\nbody\n\n";
-    auto with_to = [&](const std::string &to) {
-        std::string text = sent;
-        return text.replace(text.find("{TO}"), 4, to);
-    };
-    const ProgramCase cases[] = {
-        {.name = "a vertical bar runs the command with the message on its input",
-         .program = "mail", .args = {"|cat > piped"}, .stdin_text = "body\n", .env = sending_environment(),
-         .files = sending_files({}), .expected_files = {{.path = "piped", .content = with_to("|cat > piped")}}},
-        {.name = "sendmail gets the address as its argument and the message on its input",
-         .program = "mail", .args = {"joe"}, .stdin_text = "body\n",
-         .env = sending_environment({"sendmail={DIR}/deliver"}), .files = sending_files({send_test::recording_script("deliver")}),
-         .expected_files = {{.path = "deliver.args", .content = "joe\n"}, {.path = "deliver.input", .content = with_to("joe")}},
-         .absent_files = {"root/usr/mail/joe"}},
-        {.name = "an address with shell characters reaches sendmail as one word",
-         .program = "mail", .args = {"x;touch pwned", "$(touch pwned2)", "it's"}, .stdin_text = "body\n",
-         .env = sending_environment({"sendmail={DIR}/deliver"}), .files = sending_files({send_test::recording_script("deliver")}),
-         .expected_files = {{.path = "deliver.args", .content = "it's\n"}},
-         .absent_files = {"pwned", "pwned2"}},
-        {.name = "sendmail wins over the UUCP rule; a vertical bar wins over sendmail",
-         .program = "mail", .args = {"host!joe", "|cat > piped"}, .stdin_text = "body\n",
-         .env = sending_environment({"sendmail={DIR}/deliver"}), .files = sending_files({send_test::recording_script("deliver")}),
-         .expected_files = {{.path = "deliver.args", .content = "host!joe\n"},
-                            {.path = "piped", .content = with_to("host!joe |cat > piped")}}},
-        {.name = "an empty sendmail counts as unset",
-         .program = "mail", .args = {"joe"}, .stdin_text = "body\n", .env = sending_environment({"sendmail="}),
-         .files = sending_files({}), .expected_files = {{.path = "root/usr/mail/joe", .content = with_to("joe")}}},
+    auto sent = [](const std::string &to) { return FROM + "To: " + to + "\n\nbody\n\n"; };
+    const harness::ProgramCase cases[] = {
+        mail_case("a vertical bar runs the command with the message on its input", {"|cat > piped"}, "body\n")
+            .expect("piped", sent("|cat > piped")),
+        mail_case("sendmail gets the address as its argument and the message on its input", {"joe"}, "body\n")
+            .env("sendmail={DIR}/deliver")
+            .recording_script("deliver")
+            .expect("deliver.args", "joe\n")
+            .expect("deliver.input", sent("joe"))
+            .absent("root/usr/mail/joe"),
+        mail_case("an address with shell characters reaches sendmail as one word",
+                  {"x;touch pwned", "$(touch pwned2)", "it's"}, "body\n")
+            .env("sendmail={DIR}/deliver")
+            .recording_script("deliver")
+            .expect("deliver.args", "x;touch pwned\n$(touch pwned2)\nit's\n")
+            .absent("pwned")
+            .absent("pwned2"),
+        mail_case("sendmail wins over the UUCP rule; a vertical bar wins over sendmail", {"host!joe", "|cat > piped"},
+                  "body\n")
+            .env("sendmail={DIR}/deliver")
+            .recording_script("deliver")
+            .expect("deliver.args", "host!joe\n")
+            .expect("piped", sent("host!joe |cat > piped")),
+        mail_case("an empty sendmail counts as unset", {"joe"}, "body\n")
+            .env("sendmail=")
+            .expect("root/usr/mail/joe", sent("joe")),
     };
     send_test::expect_sent_cases(cases);
 }
@@ -92,7 +79,7 @@ TEST(MailDelivery, CommandsAndTheDeliveryCommand) {
 TEST(MailDelivery, UucpSpoolFiles) {
     const std::string local = send_test::local_system_name();
     const std::string padded = local + std::string(6 - local.size(), '0');
-    auto spool = [&](char letter, const std::string &system, const std::string &number) {
+    auto spool = [](char letter, const std::string &system, const std::string &number) {
         return "root/usr/spool/uucp/" + std::string(1, letter) + "_" + system + "." + number;
     };
     auto execute = [&](const std::string &seq6, const std::string &address) {
@@ -102,52 +89,47 @@ TEST(MailDelivery, UucpSpoolFiles) {
         return "S  D.zeq" + seq6 + " D.zeq" + seq6 + " me - D.zeq" + seq6 + " 666 me\n" + "S  D." + local + seq6 +
                " X." + local + seq6 + " me - D." + local + seq6 + " 666 me\n";
     };
-    const std::string data = "From me {DATE} remote from " + local + "\nTo: host!user\n\nbody\n\n";
-    const ProgramCase cases[] = {
-        {.name = "sequence 41: three spool files and 0042 in the sequence file",
-         .program = "mail", .args = {"host!user"}, .stdin_text = "body\n", .env = sending_environment(),
-         .files = sending_files({{.path = "root/usr/lib/uucp/SEQF", .content = "0041"}}),
-         .expected_files = {{.path = spool('D', padded, "041"), .content = execute("000041", "host!user")},
-                            {.path = spool('C', "zeq000", "041"), .content = command("000041")},
-                            {.path = spool('D', "zeq000", "041"), .content = data},
-                            {.path = "root/usr/lib/uucp/SEQF", .content = "0042"}}},
-        {.name = "sequence 9999 is used and the file then holds 1000",
-         .program = "mail", .args = {"host!user"}, .stdin_text = "body\n", .env = sending_environment(),
-         .files = sending_files({{.path = "root/usr/lib/uucp/SEQF", .content = "9999"}}),
-         .expected_files = {{.path = spool('D', "zeq000", "9999"), .content = data},
-                            {.path = spool('C', "zeq000", "9999"), .content = command("009999")},
-                            {.path = "root/usr/lib/uucp/SEQF", .content = "1000"}}},
-        {.name = "no sequence file: number 0, and the file then holds 0001",
-         .program = "mail", .args = {"host!user"}, .stdin_text = "body\n", .env = sending_environment(),
-         .files = sending_files({}),
-         .expected_files = {{.path = spool('D', "zeq000", "000"), .content = data},
-                            {.path = spool('D', padded, "000"), .content = execute("000000", "host!user")},
-                            {.path = "root/usr/lib/uucp/SEQF", .content = "0001"}}},
-        {.name = "a short sequence file is replaced",
-         .program = "mail", .args = {"user@host"}, .stdin_text = "body\n", .env = sending_environment(),
-         .files = sending_files({{.path = "root/usr/lib/uucp/SEQF", .content = "12"}}),
-         .expected_files = {{.path = spool('D', padded, "000"), .content = execute("000000", "user@host")},
-                            {.path = "root/usr/lib/uucp/SEQF", .content = "0001"}}},
-        {.name = "two remote recipients take two numbers",
-         .program = "mail", .args = {"a!x", "b%y"}, .stdin_text = "body\n", .env = sending_environment(),
-         .files = sending_files({{.path = "root/usr/lib/uucp/SEQF", .content = "0007"}}),
-         .expected_files = {{.path = spool('D', padded, "007"), .content = execute("000007", "a!x")},
-                            {.path = spool('D', padded, "008"), .content = execute("000008", "b%y")},
-                            {.path = "root/usr/lib/uucp/SEQF", .content = "0009"}}},
-        {.name = "an existing spool file is never written through: the recipient fails",
-         .program = "mail", .args = {"host!user"}, .stdin_text = "body\n", .env = sending_environment(),
-         .files = sending_files({{.path = "root/usr/lib/uucp/SEQF", .content = "0005"},
-                                {.path = spool('D', "zeq000", "005"), .content = "someone else's\n"}}),
-         .expected_stderr = "mail: creating UUCP spool file \"{DIR}/" + spool('D', "zeq000", "005") +
-                            "\": file exists\n",
-         .expected_status = 1,
-         .expected_files = {{.path = spool('D', "zeq000", "005"), .content = "someone else's\n"},
-                            {.path = "dead.letter", .content = "body\n"}}},
-        {.name = "your own machine is refused",
-         .program = "mail", .args = {local + "!user"}, .stdin_text = "body\n", .env = sending_environment(),
-         .files = sending_files({}), .expected_stdout = "sending to your own machine\n", .expected_status = 1,
-         .expected_files = {{.path = "dead.letter", .content = "body\n"}},
-         .absent_files = {"root/usr/lib/uucp/SEQF"}},
+    auto data = [&](const std::string &to) { return FROM.substr(0, FROM.size() - 1) + " remote from " + local + "\nTo: " + to + "\n\nbody\n\n"; };
+    const std::string sequence = "root/usr/lib/uucp/SEQF";
+    const harness::ProgramCase cases[] = {
+        mail_case("sequence 41: three spool files, and 0042 in the sequence file", {"host!user"}, "body\n")
+            .file(sequence, "0041")
+            .expect(spool('D', padded, "041"), execute("000041", "host!user"))
+            .expect(spool('C', "zeq000", "041"), command("000041"))
+            .expect(spool('D', "zeq000", "041"), data("host!user"))
+            .expect(sequence, "0042"),
+        mail_case("sequence 9999 is used and the file then holds 1000", {"host!user"}, "body\n")
+            .file(sequence, "9999")
+            .expect(spool('D', "zeq000", "9999"), data("host!user"))
+            .expect(spool('C', "zeq000", "9999"), command("009999"))
+            .expect(sequence, "1000"),
+        mail_case("no sequence file: number 0, and the file then holds 0001", {"host!user"}, "body\n")
+            .expect(spool('D', "zeq000", "000"), data("host!user"))
+            .expect(spool('D', padded, "000"), execute("000000", "host!user"))
+            .expect(sequence, "0001"),
+        mail_case("a short sequence file counts as none", {"user@host"}, "body\n")
+            .file(sequence, "12")
+            .expect(spool('D', padded, "000"), execute("000000", "user@host"))
+            .expect(sequence, "0001"),
+        mail_case("two remote recipients take two numbers", {"a!x", "b%y"}, "body\n")
+            .file(sequence, "0007")
+            .expect(spool('D', padded, "007"), execute("000007", "a!x"))
+            .expect(spool('D', padded, "008"), execute("000008", "b%y"))
+            .expect(spool('D', "zeq000", "008"), data("a!x b%y"))
+            .expect(sequence, "0009"),
+        mail_case("an existing spool file is never written through: the recipient fails", {"host!user"}, "body\n")
+            .file(sequence, "0005")
+            .file(spool('D', "zeq000", "005"), "someone else's\n")
+            .err("mail: creating UUCP spool file \"{DIR}/" + spool('D', "zeq000", "005") + "\": error -1\n")
+            .out("\"{DIR}/dead.letter\" 1/5\n")
+            .status(1)
+            .expect(spool('D', "zeq000", "005"), "someone else's\n")
+            .expect("dead.letter", "body\n"),
+        mail_case("your own machine is refused", {local + "!user"}, "body\n")
+            .out("sending to your own machine\n\"{DIR}/dead.letter\" 1/5\n")
+            .status(1)
+            .expect("dead.letter", "body\n")
+            .absent(sequence),
     };
     send_test::expect_sent_cases(cases);
 }

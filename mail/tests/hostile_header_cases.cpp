@@ -7,9 +7,7 @@
 
 namespace {
 
-using harness::ProgramCase;
-using send_test::sending_environment;
-using send_test::sending_files;
+using send_test::mail_case;
 
 std::string refused(const std::string &address) {
     return "reply: \"" + address +
@@ -24,39 +22,43 @@ TEST(MailHostileHeaders, NothingRunOrWritten) {
     const std::string sent_to_ann =
         "From me {DATE}\nTo: |touch${IFS}pwned1 ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 ann\n"
         "Subject: Re: hi\n\nok\n\n";
-    const ProgramCase cases[] = {
-        {.name = "a sender with a vertical bar and recipients that name files: only ann is served",
-         .program = "mail", .args = {"-N"}, .stdin_text = "reply\nok\n~.\nx\n", .env = sending_environment(),
-         .files = sending_files({{.path = "root/usr/mail/me", .content = pipe_sender + files + "Subject: hi\n\nx\n\n"},
-                                 {.path = "mail.rc", .content = "set quiet prompt\n"},
-                                 {.path = "sub", .mode = 0755, .is_directory = true}}),
-         .expected_stdout = std::nullopt,
-         .expected_stderr = refused("|touch${IFS}pwned1") + refused("./pwned2") + refused("../pwned3") +
-                            refused("c:pwned4") + refused("sub\\pwned5"),
-         .expected_files = {{.path = "root/usr/mail/ann", .content = sent_to_ann},
-                            {.path = "dead.letter", .content = "ok\n"}},
-         .absent_files = {"pwned1", "pwned2", "../pwned3", "c:pwned4", "sub/pwned5", "sub\\pwned5"}},
-        {.name = "shell characters reach sendmail as one word; an option word is refused",
-         .program = "mail", .args = {"-N"}, .stdin_text = "reply\nok\n~.\nx\n",
-         .env = sending_environment({"sendmail={DIR}/deliver"}),
-         .files = sending_files({{.path = "root/usr/mail/me", .content = shell_sender + shell_to + "\nx\n\n"},
-                                 {.path = "mail.rc", .content = "set quiet prompt\nunset asksub\n"},
-                                 send_test::recording_script("deliver")}),
-         .expected_stdout = std::nullopt,
-         .expected_stderr = refused("-oQ/tmp") + refused("-Ccf"),
-         .expected_files = {{.path = "deliver.args",
-                             .content = "x;touch${IFS}pwned6\n$(touch${IFS}pwned7)\n"
-                                        "`touch${IFS}pwned8`\n"},
-                            {.path = "dead.letter", .content = "ok\n"}},
-         .absent_files = {"pwned6", "pwned7", "pwned8", "cf"}},
-        {.name = "the user's own alias may still name a command",
-         .program = "mail", .args = {"-N"}, .stdin_text = "reply\nok\n~.\nx\n", .env = sending_environment(),
-         .files = sending_files({{.path = "root/usr/mail/me",
-                                  .content = "From team Mon Jan  1 10:00:00 2024\n\nx\n\n"},
-                                 {.path = "mail.rc", .content = "set quiet prompt\nunset asksub\nalias team |cat>piped\n"}}),
-         .expected_stdout = std::nullopt,
-         .expected_files = {{.path = "piped", .content = "From me {DATE}\nTo: team\n\nok\n\n"}},
-         .absent_files = {"dead.letter"}},
+    const harness::ProgramCase cases[] = {
+        mail_case("a sender with a vertical bar and recipients that name files: only ann is served", {"-N"},
+                  "reply\nok\n~.\nx\n")
+            .file("root/usr/mail/me", pipe_sender + files + "Subject: hi\n\nx\n\n")
+            .file("mail.rc", "set quiet prompt\n")
+            .directory("sub")
+            .any_out()
+            .err(refused("|touch${IFS}pwned1") + refused("./pwned2") + refused("../pwned3") + refused("c:pwned4") +
+                 refused("sub\\pwned5"))
+            .expect("root/usr/mail/ann", sent_to_ann)
+            .expect("dead.letter", "ok\n")
+            .absent("pwned1")
+            .absent("pwned2")
+            .absent("../pwned3")
+            .absent("c:pwned4")
+            .absent("sub/pwned5")
+            .absent("sub\\pwned5"),
+        mail_case("shell characters reach sendmail as one word; an option word is refused", {"-N"},
+                  "reply\nok\n~.\nx\n")
+            .env("sendmail={DIR}/deliver")
+            .file("root/usr/mail/me", shell_sender + shell_to + "\nx\n\n")
+            .file("mail.rc", "set quiet prompt\nunset asksub\n")
+            .recording_script("deliver")
+            .any_out()
+            .err(refused("-oQ/tmp") + refused("-Ccf"))
+            .expect("deliver.args", "x;touch${IFS}pwned6\n$(touch${IFS}pwned7)\n`touch${IFS}pwned8`\n")
+            .expect("dead.letter", "ok\n")
+            .absent("pwned6")
+            .absent("pwned7")
+            .absent("pwned8")
+            .absent("cf"),
+        mail_case("the user's own alias may still name a command", {"-N"}, "reply\nok\n~.\nx\n")
+            .file("root/usr/mail/me", "From team Mon Jan  1 10:00:00 2024\n\nx\n\n")
+            .file("mail.rc", "set quiet prompt\nunset asksub\nalias team |cat>piped\n")
+            .any_out()
+            .expect("piped", "From me {DATE}\nTo: team\n\nok\n\n")
+            .absent("dead.letter"),
     };
     send_test::expect_sent_cases(cases);
 }

@@ -1,8 +1,6 @@
-// Program-level cases for sending: the harness's cases, compared after the
-// sending date of every "From " line written has been replaced by {DATE}
-// (the date is the clock's), and the sending fixture: ROOTDIR under the
-// scratch directory with its mail and spool folders, a login name, and a
-// recording script that stands in for `sendmail`.
+// Program-level cases for sending: the harness's cases, built in the
+// sending fixture and compared after the sending date of every "From " line
+// written has been replaced by {DATE} (the date is the clock's).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,31 +23,64 @@ inline std::string normalise_dates(const std::string &text) {
     return std::regex_replace(text, date, "$1{DATE}");
 }
 
-// LOGNAME=me, TZ=GMT and ROOTDIR, so that mailboxes live in
-// {DIR}/root/usr/mail; then `more`.
-inline std::vector<std::string> sending_environment(std::vector<std::string> more = {}) {
-    std::vector<std::string> all = {"LOGNAME=me", "ROOTDIR={DIR}/root", "TZ=GMT"};
-    all.insert(all.end(), more.begin(), more.end());
-    return all;
-}
+// A case of mail in the sending fixture: LOGNAME=me, TZ=GMT, SHELL=/bin/sh, ROOTDIR
+// under the scratch directory with usr/mail, usr/spool/uucp and
+// usr/lib/uucp, so that mailboxes live in {DIR}/root/usr/mail.  Standard
+// output, standard error and the status are expected empty and 0 unless
+// set.
+struct mail_case {
+    harness::ProgramCase c;
 
-// The folders under the root (usr/mail, usr/spool/uucp, usr/lib/uucp); then `more`.
-inline std::vector<harness::FileSpec> sending_files(std::vector<harness::FileSpec> more = {}) {
-    std::vector<harness::FileSpec> all = {{.path = "root/usr/mail", .mode = 0755, .is_directory = true},
-                                          {.path = "root/usr/spool/uucp", .mode = 0755, .is_directory = true},
-                                          {.path = "root/usr/lib/uucp", .mode = 0755, .is_directory = true}};
-    all.insert(all.end(), more.begin(), more.end());
-    return all;
-}
-
-// A script that appends its arguments (one per line) to {DIR}/<name>.args
-// and its standard input to {DIR}/<name>.input.
-inline harness::FileSpec recording_script(const std::string &name) {
-    return {.path = name,
-            .content = "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '{DIR}/" + name + ".args'\ncat >> '{DIR}/" + name +
-                       ".input'\n",
-            .mode = 0755};
-}
+    mail_case(std::string name, std::vector<std::string> args, std::string input) {
+        c.name = std::move(name);
+        c.program = "mail";
+        c.args = std::move(args);
+        c.stdin_text = std::move(input);
+        c.env = {"LOGNAME=me", "ROOTDIR={DIR}/root", "TZ=GMT", "SHELL=/bin/sh"};
+        for (const char *folder : {"root/usr/mail", "root/usr/spool/uucp", "root/usr/lib/uucp"})
+            directory(folder);
+    }
+    mail_case &env(std::string setting) { return c.env.push_back(std::move(setting)), *this; }
+    mail_case &without_env(const std::string &prefix) {
+        std::erase_if(c.env, [&](const std::string &e) { return e.rfind(prefix, 0) == 0; });
+        return *this;
+    }
+    mail_case &file(std::string path, std::string content, int mode = 0644) {
+        harness::FileSpec f;
+        f.path = std::move(path);
+        f.content = std::move(content);
+        f.mode = mode;
+        return c.files.push_back(std::move(f)), *this;
+    }
+    mail_case &directory(std::string path) {
+        harness::FileSpec f;
+        f.path = std::move(path);
+        f.mode = 0755;
+        f.is_directory = true;
+        return c.files.push_back(std::move(f)), *this;
+    }
+    // A script that appends its arguments (one per line) to {DIR}/<name>.args
+    // and its standard input to {DIR}/<name>.input.
+    mail_case &recording_script(const std::string &name) {
+        return file(name,
+                    "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '{DIR}/" + name + ".args'\ncat >> '{DIR}/" + name +
+                        ".input'\n",
+                    0755);
+    }
+    mail_case &out(std::string text) { return c.expected_stdout = std::move(text), *this; }
+    mail_case &any_out() { return c.expected_stdout.reset(), *this; }
+    mail_case &err(std::string text) { return c.expected_stderr = std::move(text), *this; }
+    mail_case &status(int status) { return c.expected_status = status, *this; }
+    mail_case &expect(std::string path, std::string content) {
+        harness::FileSpec f;
+        f.path = std::move(path);
+        f.content = std::move(content);
+        return c.expected_files.push_back(std::move(f)), *this;
+    }
+    mail_case &absent(std::string path) { return c.absent_files.push_back(std::move(path)), *this; }
+    mail_case &argv0(std::string name) { return c.argv0 = std::move(name), *this; }
+    operator harness::ProgramCase() const { return c; }
+};
 
 // The local system name as the program makes it: the host name without
 // dots, in small letters, cut to 8 and then to 6 characters.
@@ -69,11 +100,13 @@ inline void expect_sent(const harness::ProgramCase &c) {
     SCOPED_TRACE("case \"" + c.name + "\"");
     harness::RunResult r = harness::run_case(c);
     EXPECT_FALSE(r.timed_out);
-    if (c.expected_stdout)
+    if (c.expected_stdout) {
         EXPECT_EQ(harness::substitute(*c.expected_stdout, r.directory), normalise_dates(r.stdout_text))
             << "standard output";
-    if (c.expected_stderr)
+    }
+    if (c.expected_stderr) {
         EXPECT_EQ(harness::substitute(*c.expected_stderr, r.directory), r.stderr_text) << "standard error";
+    }
     EXPECT_EQ(c.expected_status, r.status) << "exit status; stderr was: " << r.stderr_text;
     for (const harness::FileSpec &f : c.expected_files) {
         std::string path = r.directory + "/" + harness::substitute(f.path, r.directory);
