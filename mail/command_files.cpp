@@ -1,0 +1,60 @@
+// Command files: the start-up files and `source`.
+#include <cstdio>
+#include <string>
+
+#include "mail/command_line.h"
+#include "mail/command_table.h"
+#include "mail/commands.h"
+#include "mail/conditionals.h"
+#include "mail/interpreter.h"
+#include "mail/interrupts.h"
+#include "mail/mailbox.h"
+#include "mail/text_lines.h"
+#include "runtime/errors.h"
+#include "runtime/handles.h"
+#include "runtime/paths.h"
+#include "runtime/process.h"
+
+namespace mail {
+
+int source_file(const char *path) {
+    int handle = rt::open(expand_folder_name(path), rt::OPEN_READ);
+    std::FILE *stream = handle >= 0 ? rt::fdopen(handle, "r") : nullptr;
+    if (stream == nullptr) {
+        if (handle >= 0)
+            rt::close(handle);
+        return RESULT_ERROR;
+    }
+    std::string line;
+    while (!interrupt_pending() && read_text_line(stream, line)) {
+        if (run_command(line.c_str(), true) == RESULT_ERROR) {
+            close_if();
+            break;
+        }
+    }
+    if (inside_if())
+        std::fputs("EOF inside \"if\" statement\n", stdout);
+    std::fclose(stream);
+    return RESULT_DONE;
+}
+
+int cmd_source(int) {
+    const char *word = next_word();
+    if (word == nullptr) {
+        std::printf("Missing file after \"%s\" command\n", rt::program_name);
+        return RESULT_ERROR;
+    }
+    if (rest_has_word()) {
+        std::printf("Extra arguments after \"%s\" command\n", rt::program_name);
+        return RESULT_ERROR;
+    }
+    // The file's own lines replace the current command line.
+    std::string name = word;
+    if (source_file(name.c_str()) == RESULT_ERROR) {
+        rt::perrorf("command file \"%s\"", name.c_str());
+        return RESULT_ERROR;
+    }
+    return RESULT_DONE;
+}
+
+} // namespace mail

@@ -1,0 +1,40 @@
+// Mailbox files: loading a mailbox into the message table, writing it and
+// the MBOX file back at quit, and the path rules for mail files.  Owned by
+// mail-core (mailbox_reader.cpp, mailbox_quit.cpp, mail_paths.cpp).
+//
+// A mailbox is a sequence of messages, each beginning with a line whose
+// first five characters are "From "; "Status: O" marks a message seen but
+// not read, "Status: RO" a read one.  Lines end in "\n" or "\r\n".
+#pragma once
+
+#include <cstdio>
+
+#include "mail/message_table.h"
+
+namespace mail {
+
+// Loads a mailbox: the number of messages, 0 when it cannot be opened or
+// holds none (the caller reports).  Loading the path already loaded changes
+// nothing; another loaded mailbox is quit first.
+unsigned read_mailbox(const char *path);
+
+// Writes back the loaded mailbox and MBOX (when the update flag is set) and
+// empties the message table.  0, or 3 after a report (nothing was lost).
+int quit_mailbox();
+
+// Writes one message with its "Status: " line brought up to date; false
+// when writing failed.
+bool copy_with_status(const message_record &m, std::FILE *stream);
+
+// "/usr/mail/<user>" under ROOTDIR, or the name itself when it holds ':',
+// '/' or '\\'.  The result lives until the next call.
+const char *system_mailbox(const char *user);
+
+// "+name" placed in the folder directory when `folder` is set.  The result
+// lives until the next call.
+const char *expand_folder_name(const char *name);
+
+// Begins with '/' or '\\', or has ':' as its second character.
+bool is_absolute_path(const char *path);
+
+} // namespace mail

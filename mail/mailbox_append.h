@@ -1,0 +1,36 @@
+// One locked append to a mailbox or any mail file, used by save, write, copy
+// and by delivery.  Owned by mail-core (mailbox_append.cpp).
+//
+//     locked_append out;
+//     if (begin_append(path, out) != 0) ...report...
+//     ...write to out.stream...
+//     if (finish_append(out) != 0) ...report: nothing of this append is left...
+//
+// finish_append flushes the stream, commits it to disk and releases the
+// lock; when any write failed it cuts the file back to its size before the
+// append, so a full disk never leaves half a message behind.
+#pragma once
+
+#include <cstdio>
+
+#include "mail/mailbox_lock.h"
+
+namespace mail {
+
+struct locked_append {
+    mailbox_lock lock;
+    std::FILE *stream = nullptr;
+    long start_size = 0;      // the file's size when the append began (0: a new file)
+};
+
+// 0; -1 with rt::error_number set (the caller reports the name through
+// perrorf); -2 when the lock was busy (already reported).
+int begin_append(const char *path, locked_append &append);
+
+// 0, or -1 with rt::error_number set after the file was cut back.
+int finish_append(locked_append &append);
+
+// Gives the append up: cuts the file back and releases the lock.
+void abandon_append(locked_append &append);
+
+} // namespace mail

@@ -1,0 +1,117 @@
+// Taking and releasing a mailbox's lock: first the dot file, then the fcntl
+// lock, each retried for a few seconds while another program holds it.
+#include "mail/mailbox_lock.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "runtime/errors.h"
+#include "runtime/file_locks.h"
+#include "runtime/paths.h"
+#include "runtime/process.h"
+#include "runtime/sysinfo.h"
+
+namespace mail {
+
+namespace {
+
+constexpr auto LOCK_WAIT = std::chrono::seconds(5);
+constexpr auto RETRY_PAUSE = std::chrono::milliseconds(20);
+constexpr long STALE_SECONDS = 5 * 60;
+
+using clock_type = std::chrono::steady_clock;
+
+// A dot file older than five minutes was left by a program that died.
+bool remove_if_stale(const char *dot_path) {
+    rt::file_status status;
+    if (rt::stat(dot_path, &status) != 0)
+        return true;   // gone already: try again at once
+    if (rt::time(nullptr) - static_cast<long>(status.st_mtime) < STALE_SECONDS)
+        return false;
+    rt::unlink(dot_path);
+    return true;
+}
+
+// LOCK_TAKEN with lock.dot_path set, or without it when the directory does
+// not let us create files (the fcntl lock then guards the mailbox alone).
+lock_result take_dot_lock(const std::string &dot_path, clock_type::time_point deadline, mailbox_lock &lock) {
+    for (;;) {
+        int handle = rt::create_new_file(dot_path.c_str());
+        if (handle >= 0) {
+            rt::close(handle);
+            lock.dot_path = strdup(dot_path.c_str());
+            return LOCK_TAKEN;
+        }
+        if (rt::error_number == rt::E_ACCESS_DENIED || rt::error_number == rt::E_WRITE_PROTECTED)
+            return LOCK_TAKEN;
+        if (rt::error_number != rt::E_EXISTS)
+            return LOCK_FAILED;
+        if (remove_if_stale(dot_path.c_str()))
+            continue;
+        if (clock_type::now() >= deadline)
+            return LOCK_BUSY;
+        std::this_thread::sleep_for(RETRY_PAUSE);
+    }
+}
+
+int open_mailbox(const char *path, bool create) {
+    int handle = rt::open(path, rt::OPEN_READ_WRITE);
+    if (handle >= 0 || !create || rt::error_number != rt::E_FILE_NOT_FOUND)
+        return handle;
+    handle = rt::create_new_file(path);
+    if (handle < 0 && rt::error_number == rt::E_EXISTS)
+        handle = rt::open(path, rt::OPEN_READ_WRITE);
+    return handle;
+}
+
+lock_result take_file_lock(int handle, clock_type::time_point deadline) {
+    for (;;) {
+        if (rt::lock_handle(handle) == 0)
+            return LOCK_TAKEN;
+        if (rt::error_number != rt::E_ACCESS_DENIED)
+            return LOCK_FAILED;
+        if (clock_type::now() >= deadline)
+            return LOCK_BUSY;
+        std::this_thread::sleep_for(RETRY_PAUSE);
+    }
+}
+
+} // namespace
+
+lock_result take_mailbox_lock(const char *path, bool create, mailbox_lock &lock) {
+    lock = mailbox_lock{};
+    clock_type::time_point deadline = clock_type::now() + LOCK_WAIT;
+    lock_result result = take_dot_lock(std::string(path) + ".lock", deadline, lock);
+    if (result != LOCK_TAKEN)
+        return result;
+    lock.handle = open_mailbox(path, create);
+    result = lock.handle >= 0 ? take_file_lock(lock.handle, deadline) : LOCK_FAILED;
+    if (result != LOCK_TAKEN) {
+        int saved = rt::error_number;
+        release_mailbox_lock(lock);
+        rt::error_number = saved;
+    }
+    return result;
+}
+
+void release_mailbox_lock(mailbox_lock &lock) {
+    if (lock.handle >= 0) {
+        rt::unlock_handle(lock.handle);
+        rt::close(lock.handle);
+    }
+    if (lock.dot_path != nullptr) {
+        rt::unlink(lock.dot_path);
+        std::free(lock.dot_path);
+    }
+    lock = mailbox_lock{};
+}
+
+void report_lock_busy(const char *path) {
+    std::printf("\"%s\" is locked by another program; try again later\n", path);
+}
+
+} // namespace mail

@@ -1,0 +1,248 @@
+// Quitting a mailbox: read messages move to MBOX, the others are written
+// back, mail that arrived meanwhile is kept.  Everything happens under the
+// mailbox's lock (and MBOX's): the new contents of both files are staged in
+// the scratch file, then rewritten in place through the journal, so a full
+// disk or a crash never loses a message and a program that opened the
+// mailbox before taking the lock still appends to the right file.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "mail/mailbox.h"
+#include "mail/mailbox_lock.h"
+#include "mail/mailbox_rewrite.h"
+#include "mail/mailbox_state.h"
+#include "mail/message_table.h"
+#include "mail/program_state.h"
+#include "mail/text_lines.h"
+#include "mail/variables.h"
+#include "runtime/errors.h"
+#include "runtime/handles.h"
+#include "runtime/paths.h"
+#include "runtime/process.h"
+
+namespace mail {
+
+namespace {
+
+constexpr long BLOCK = 65536;
+
+enum class fate { to_mbox, stays, dropped };
+
+fate fate_of(const message_record &m, bool moving) {
+    if (is_deleted(m))
+        return fate::dropped;
+    int state = state_of(m);
+    if (state == STATE_SAVED && !is_on(VAR_KEEPSAVE))
+        return fate::dropped;
+    if (moving && (state == STATE_READ || state == STATE_MBOX))
+        return fate::to_mbox;
+    return fate::stays;
+}
+
+// Appends `length` bytes of the handle from `offset` to the stream.
+bool append_from_handle(int handle, long offset, long length, std::FILE *to) {
+    static char buffer[BLOCK];
+    while (length > 0) {
+        unsigned want = static_cast<unsigned>(length < BLOCK ? length : BLOCK);
+        if (rt::lseek(handle, offset, SEEK_SET) < 0)
+            return false;
+        int got = rt::read(handle, buffer, want);
+        if (got <= 0 || std::fwrite(buffer, 1, static_cast<std::size_t>(got), to) != static_cast<std::size_t>(got))
+            return false;
+        offset += got;
+        length -= got;
+    }
+    return true;
+}
+
+// The loaded bytes are still what the file holds from its start.
+bool loaded_bytes_unchanged(int handle) {
+    const loaded_file_facts &facts = loaded_facts();
+    static char buffer[BLOCK];
+    uint64_t hash = CHECKSUM_START;
+    long at = 0;
+    while (at < facts.size) {
+        long want = facts.size - at < BLOCK ? facts.size - at : BLOCK;
+        if (rt::lseek(handle, at, SEEK_SET) < 0)
+            return false;
+        int got = rt::read(handle, buffer, static_cast<unsigned>(want));
+        if (got <= 0)
+            return false;
+        hash = checksum_bytes(hash, buffer, static_cast<std::size_t>(got));
+        at += got;
+    }
+    return hash == facts.checksum;
+}
+
+struct quit_plan {
+    std::string mbox;
+    long mbox_start = 0, mbox_length = 0;   // in the scratch file
+    long box_start = 0, box_length = 0;
+    unsigned moved = 0, held = 0;
+    bool new_mail = false;
+};
+
+// MBOX's new contents: the moved messages before its old ones (after them
+// with `append`).
+bool stage_mbox(int mbox_handle, std::FILE *scratch, quit_plan &plan) {
+    long old_size = rt::lseek(mbox_handle, 0, SEEK_END);
+    if (old_size < 0)
+        return false;
+    plan.mbox_start = std::ftell(scratch);
+    bool after = is_on(VAR_APPEND);
+    if (after && !append_from_handle(mbox_handle, 0, old_size, scratch))
+        return false;
+    for (unsigned n = 1; n <= message_count(); ++n)
+        if (fate_of(*message_at(n), true) == fate::to_mbox) {
+            if (!copy_with_status(*message_at(n), scratch))
+                return false;
+            ++plan.moved;
+        }
+    if (!after && !append_from_handle(mbox_handle, 0, old_size, scratch))
+        return false;
+    plan.mbox_length = std::ftell(scratch) - plan.mbox_start;
+    return true;
+}
+
+// The mailbox's new contents: the lines before its first message, the
+// messages that stay, and the mail that arrived since loading.
+bool stage_mailbox(int box_handle, long present_size, bool moving, std::FILE *scratch, quit_plan &plan) {
+    const loaded_file_facts &facts = loaded_facts();
+    plan.box_start = std::ftell(scratch);
+    if (!append_from_handle(box_handle, 0, facts.preamble_size, scratch))
+        return false;
+    for (unsigned n = 1; n <= message_count(); ++n)
+        if (fate_of(*message_at(n), moving) == fate::stays) {
+            if (!copy_with_status(*message_at(n), scratch))
+                return false;
+            ++plan.held;
+        }
+    if (present_size > facts.size) {
+        plan.new_mail = true;
+        ++plan.held;
+        if (!append_from_handle(box_handle, facts.size, present_size - facts.size, scratch))
+            return false;
+    }
+    plan.box_length = std::ftell(scratch) - plan.box_start;
+    return std::fflush(scratch) == 0 && !std::ferror(scratch);
+}
+
+bool any_to_mbox() {
+    for (unsigned n = 1; n <= message_count(); ++n)
+        if (fate_of(*message_at(n), true) == fate::to_mbox)
+            return true;
+    return false;
+}
+
+void report(const quit_plan &plan, const char *path) {
+    if (plan.moved != 0)
+        std::printf("Saved %u message%s in \"%s\"\n", plan.moved, plan.moved == 1 ? "" : "s", plan.mbox.c_str());
+    if (plan.new_mail)
+        std::fputs("New mail has arrived\n", stdout);
+    if (plan.held != 0)
+        std::printf("Held %u message%s in \"%s\"\n", plan.held, plan.held == 1 ? "" : "s", path);
+}
+
+// Under the mailbox's lock: stage, rewrite, report.  0 or 3.
+int quit_locked(const char *path, mailbox_lock &box) {
+    long present = rt::lseek(box.handle, 0, SEEK_END);
+    if (present < loaded_facts().size || !loaded_bytes_unchanged(box.handle)) {
+        std::printf("\"%s\" was rewritten by another program; it and MBOX are left as they are\n", path);
+        return 0;
+    }
+    quit_plan plan;
+    plan.mbox = string_value(VAR_MBOX) ? string_value(VAR_MBOX) : "";
+    bool moving = !is_on(VAR_HOLD) && any_to_mbox() && plan.mbox != path;
+    std::FILE *scratch = create_scratch_file("w+b");
+    if (scratch == nullptr) {
+        rt::perrorf("temporary file \"%s\"", program.scratch_name ? program.scratch_name : "");
+        return 3;
+    }
+    mailbox_lock mbox;
+    std::vector<rewrite_entry> entries;
+    int result = 0;
+    if (moving) {
+        lock_result taken = take_mailbox_lock(plan.mbox.c_str(), true, mbox);
+        if (taken != LOCK_TAKEN) {
+            if (taken == LOCK_BUSY)
+                report_lock_busy(plan.mbox.c_str());
+            else
+                rt::perrorf("rewriting \"%s\"", plan.mbox.c_str());
+            std::fclose(scratch);
+            return 3;
+        }
+        if (!stage_mbox(mbox.handle, scratch, plan))
+            result = 3;
+        else
+            entries.push_back({plan.mbox.c_str(), mbox.handle, scratch, plan.mbox_start, plan.mbox_length});
+    }
+    if (result == 0 && !stage_mailbox(box.handle, present, moving, scratch, plan))
+        result = 3;
+    if (result != 0)
+        rt::perrorf("temporary file \"%s\"", program.scratch_name);
+    if (result == 0) {
+        entries.push_back({path, box.handle, scratch, plan.box_start, plan.box_length});
+        result = rewrite_in_place(path, entries);
+    }
+    if (result == 0)
+        report(plan, path);
+    std::fclose(scratch);
+    forget_temporary(program.scratch_name);
+    if (moving)
+        release_mailbox_lock(mbox);
+    return result;
+}
+
+} // namespace
+
+bool copy_with_status(const message_record &m, std::FILE *stream) {
+    std::FILE *from = message_stream(m);
+    if (from == nullptr || std::fseek(from, m.offset, SEEK_SET) != 0)
+        return false;
+    const char *status = state_of(m) == STATE_READ ? "RO" : "O";
+    bool written = false;
+    std::string line;
+    for (unsigned long number = 1; number <= m.lines && read_text_line(from, line); ++number) {
+        if (!written && m.header_end != 0 && number <= m.header_end &&
+            (number == m.header_end || begins_with(line, "Status: "))) {
+            const char *ending = line.size() >= 2 && line[line.size() - 2] == '\r' ? "\r\n" : "\n";
+            std::fprintf(stream, "Status: %s%s", status, ending);
+            written = true;
+            if (number != m.header_end)
+                continue;
+        }
+        std::fwrite(line.data(), 1, line.size(), stream);
+    }
+    return !std::ferror(stream);
+}
+
+int quit_mailbox() {
+    const char *path = mailbox_name();
+    if (path == nullptr)
+        return 0;
+    if (!program.update) {
+        forget_loaded_mailbox();
+        return 0;
+    }
+    finish_interrupted_rewrite(path);
+    mailbox_lock box;
+    lock_result taken = take_mailbox_lock(path, false, box);
+    int result;
+    if (taken == LOCK_TAKEN) {
+        result = quit_locked(path, box);
+        release_mailbox_lock(box);
+    } else {
+        if (taken == LOCK_BUSY)
+            report_lock_busy(path);
+        else
+            rt::perrorf("rewriting \"%s\"", path);
+        result = 3;
+    }
+    if (result == 0)
+        forget_loaded_mailbox();
+    return result;
+}
+
+} // namespace mail

@@ -1,0 +1,388 @@
+// The journal that makes an in-place rewrite safe.  Its layout:
+//
+//   "MAIL-REWRITE 1 P\n"           P: prepared; E: room reserved, copy-back begun
+//   "<count>\n"
+//   per file: "<S> <R> <N> <path length>\n<path>\n"
+//   the new contents of every file, N bytes each, in order
+//
+// S is the file's size when the journal was written (every byte before it is
+// in the new contents), N the new size, R = max(S, N) the room reserved.
+// Mail appended after a crash lies beyond R once the room is reserved (state
+// E); before that (state P) it begins at the first byte after S that is not
+// a NUL of the partly written room.
+#include "mail/mailbox_rewrite.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "mail/fault_points.h"
+#include "mail/mailbox_lock.h"
+#include "mail/program_state.h"
+#include "runtime/errors.h"
+#include "runtime/file_locks.h"
+#include "runtime/handles.h"
+#include "runtime/paths.h"
+#include "runtime/process.h"
+
+namespace mail {
+
+namespace {
+
+constexpr char MAGIC[] = "MAIL-REWRITE 1 ";
+constexpr long STATE_OFFSET = sizeof MAGIC - 1;
+constexpr long BLOCK = 65536;
+
+std::string journal_name(const char *mailbox) { return std::string(mailbox) + ".rewrite"; }
+
+std::string directory_of(const char *path) {
+    const char *base = rt::base_name(path);
+    if (base == path)
+        return ".";
+    return std::string(path, static_cast<std::size_t>(base - path));
+}
+
+bool write_all(int handle, const char *bytes, long length) {
+    while (length > 0) {
+        unsigned piece = static_cast<unsigned>(length < BLOCK ? length : BLOCK);
+        int done = rt::write(handle, bytes, piece);
+        if (done <= 0) {
+            if (done == 0)
+                rt::error_number = rt::E_NO_SPACE;
+            return false;
+        }
+        bytes += done;
+        length -= done;
+    }
+    return true;
+}
+
+// Copies `length` bytes of `from` at `offset` to the handle's position.
+bool copy_stream(std::FILE *from, long offset, long length, int to, const char *fault) {
+    static char buffer[BLOCK];
+    if (std::fseek(from, offset, SEEK_SET) != 0)
+        return false;
+    bool first = true;
+    while (length > 0) {
+        std::size_t want = static_cast<std::size_t>(length < BLOCK ? length : BLOCK);
+        std::size_t got = std::fread(buffer, 1, want, from);
+        if (got != want) {
+            rt::error_number = rt::E_INVALID_FORMAT;
+            return false;
+        }
+        if (fault_write_fails(fault) || !write_all(to, buffer, static_cast<long>(got)))
+            return false;
+        length -= static_cast<long>(got);
+        if (first && fault)
+            fault_point(fault);
+        first = false;
+    }
+    return true;
+}
+
+// Copies between handles (journal content back over a file).
+bool copy_handle(int from, long offset, long length, int to, const char *fault) {
+    static char buffer[BLOCK];
+    bool first = true;
+    while (length > 0) {
+        unsigned want = static_cast<unsigned>(length < BLOCK ? length : BLOCK);
+        if (rt::lseek(from, offset, SEEK_SET) < 0)
+            return false;
+        int got = rt::read(from, buffer, want);
+        if (got <= 0) {
+            if (got == 0)
+                rt::error_number = rt::E_INVALID_FORMAT;
+            return false;
+        }
+        if (!write_all(to, buffer, got))
+            return false;
+        offset += got;
+        length -= got;
+        if (first)
+            fault_point(fault);
+        first = false;
+    }
+    return true;
+}
+
+bool set_size(int handle, long size) {
+    return rt::lseek(handle, size, SEEK_SET) >= 0 && rt::write(handle, "", 0) == 0;
+}
+
+long size_of(int handle) { return rt::lseek(handle, 0, SEEK_END); }
+
+struct planned_file {
+    long start_size;   // S
+    long room;         // R
+    long new_size;     // N
+    long content_at;   // where its contents start in the journal
+};
+
+// Writes the journal's header and contents to the handle; the plans get
+// each file's numbers.
+bool write_journal(int journal, std::vector<rewrite_entry> &entries, std::vector<planned_file> &plans) {
+    std::string header = std::string(MAGIC) + "P\n" + std::to_string(entries.size()) + "\n";
+    for (rewrite_entry &e : entries) {
+        long start = size_of(e.handle);
+        if (start < 0)
+            return false;
+        plans.push_back({start, start > e.length ? start : e.length, e.length, 0});
+        header += std::to_string(start) + " " + std::to_string(plans.back().room) + " " +
+                  std::to_string(e.length) + " " + std::to_string(std::strlen(e.path)) + "\n" + e.path + "\n";
+    }
+    if (!write_all(journal, header.data(), static_cast<long>(header.size())))
+        return false;
+    long at = static_cast<long>(header.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        plans[i].content_at = at;
+        if (!copy_stream(entries[i].contents, entries[i].offset, entries[i].length, journal, "journal"))
+            return false;
+        at += entries[i].length;
+    }
+    return rt::commit_handle(journal) == 0;
+}
+
+// Gives each file the room its new contents need, so the copy-back cannot
+// run out of space halfway.  False after cutting every file back.
+bool reserve_room(std::vector<rewrite_entry> &entries, const std::vector<planned_file> &plans) {
+    static const char zeros[BLOCK] = {};
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        long missing = plans[i].room - plans[i].start_size;
+        bool done = rt::lseek(entries[i].handle, plans[i].start_size, SEEK_SET) >= 0;
+        while (done && missing > 0) {
+            long piece = missing < BLOCK ? missing : BLOCK;
+            done = !fault_write_fails("reserve") && write_all(entries[i].handle, zeros, piece);
+            missing -= piece;
+        }
+        if (done)
+            done = rt::commit_handle(entries[i].handle) == 0;
+        if (!done) {
+            int saved = rt::error_number;
+            for (std::size_t j = 0; j <= i; ++j)
+                set_size(entries[j].handle, plans[j].start_size);
+            rt::error_number = saved;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool copy_back(int journal, std::vector<rewrite_entry> &entries, const std::vector<planned_file> &plans,
+               std::size_t &failed) {
+    for (failed = 0; failed < entries.size(); ++failed) {
+        const rewrite_entry &e = entries[failed];
+        const planned_file &p = plans[failed];
+        const char *fault = failed + 1 == entries.size() ? "copy-back-last" : "copy-back";
+        if (rt::lseek(e.handle, 0, SEEK_SET) < 0 || !copy_handle(journal, p.content_at, p.new_size, e.handle, fault))
+            return false;
+        if (!set_size(e.handle, p.new_size) || rt::commit_handle(e.handle) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Makes the journal: beside the mailbox when its directory lets us, so a
+// later start finds it; else among the temporary files (no crash safety).
+int create_journal(const char *mailbox, char **name, bool &findable) {
+    int handle = rt::create_temporary(directory_of(mailbox).c_str(), "mrw", name);
+    findable = handle >= 0;
+    if (handle < 0)
+        handle = rt::create_temporary(nullptr, "mrw", name);
+    if (handle >= 0)
+        remember_temporary(*name);
+    return handle;
+}
+
+// --- Finishing a rewrite a program left unfinished.
+
+struct journal_file {
+    std::string path;
+    planned_file plan;
+};
+
+// Reads the journal's header: its state and files; false when it is not one.
+bool read_journal(std::FILE *journal, char &state, std::vector<journal_file> &files) {
+    char magic[sizeof MAGIC] = {};
+    if (std::fread(magic, 1, STATE_OFFSET, journal) != static_cast<std::size_t>(STATE_OFFSET) ||
+        std::memcmp(magic, MAGIC, STATE_OFFSET) != 0)
+        return false;
+    state = static_cast<char>(std::fgetc(journal));
+    unsigned count = 0;
+    if ((state != 'P' && state != 'E') || std::fscanf(journal, "%u", &count) != 1 || count == 0 || count > 2)
+        return false;
+    for (unsigned i = 0; i < count; ++i) {
+        journal_file f;
+        unsigned long length = 0;
+        if (std::fscanf(journal, "%ld %ld %ld %lu", &f.plan.start_size, &f.plan.room, &f.plan.new_size,
+                        &length) != 4 || std::fgetc(journal) != '\n' || length == 0 || length > 4096 ||
+            f.plan.new_size < 0 || f.plan.room < f.plan.new_size || f.plan.room < f.plan.start_size)
+            return false;
+        f.path.resize(length);
+        if (std::fread(f.path.data(), 1, length, journal) != length || std::fgetc(journal) != '\n')
+            return false;
+        files.push_back(f);
+    }
+    long at = std::ftell(journal);
+    for (journal_file &f : files) {
+        f.plan.content_at = at;
+        at += f.plan.new_size;
+    }
+    return std::fseek(journal, 0, SEEK_END) == 0 && std::ftell(journal) == at;
+}
+
+// Where mail appended since the journal was made begins in the file.
+long appended_from(int handle, char state, const planned_file &plan) {
+    if (state == 'E')
+        return plan.room;
+    // Before the room was reserved: skip the NULs of a partly written room.
+    long at = plan.start_size;
+    char c;
+    while (rt::lseek(handle, at, SEEK_SET) >= 0 && rt::read(handle, &c, 1) == 1 && c == '\0')
+        ++at;
+    return at;
+}
+
+struct recovery {
+    std::vector<mailbox_lock> locks;
+    std::vector<std::FILE *> scratches;
+    std::vector<rewrite_entry> entries;
+    ~recovery() {
+        for (std::FILE *f : scratches)
+            std::fclose(f);
+        for (auto it = locks.rbegin(); it != locks.rend(); ++it)
+            release_mailbox_lock(*it);
+    }
+};
+
+// The new contents of one file: the journal's, then what was appended since.
+bool plan_recovery(std::FILE *journal, char state, const journal_file &f, recovery &r) {
+    mailbox_lock lock;
+    lock_result taken = take_mailbox_lock(f.path.c_str(), true, lock);
+    if (taken != LOCK_TAKEN) {
+        if (taken == LOCK_BUSY)
+            report_lock_busy(f.path.c_str());
+        else
+            rt::perrorf("rewriting \"%s\"", f.path.c_str());
+        return false;
+    }
+    r.locks.push_back(lock);
+    long end = size_of(lock.handle);
+    long tail = appended_from(lock.handle, state, f.plan);
+    char *name = nullptr;
+    int handle = rt::create_temporary(nullptr, scratch_prefix(), &name);
+    std::FILE *scratch = handle >= 0 ? rt::fdopen(handle, "w+b") : nullptr;
+    if (scratch != nullptr) {
+        remember_temporary(name);
+        r.scratches.push_back(scratch);
+    }
+    bool copied = scratch != nullptr &&
+                  copy_stream(journal, f.plan.content_at, f.plan.new_size, handle, nullptr);
+    if (copied && end > tail)
+        copied = rt::lseek(handle, f.plan.new_size, SEEK_SET) >= 0 &&
+                 copy_handle(lock.handle, tail, end - tail, handle, "");
+    if (!copied)
+        rt::perrorf("temporary file \"%s\"", name ? name : "");
+    std::free(name);
+    if (copied)
+        r.entries.push_back({f.path.c_str(), lock.handle, scratch, 0,
+                             f.plan.new_size + (end > tail ? end - tail : 0)});
+    return copied;
+}
+
+} // namespace
+
+void finish_interrupted_rewrite(const char *mailbox) {
+    std::string name = journal_name(mailbox);
+    int handle = rt::open(name.c_str(), rt::OPEN_READ);
+    if (handle < 0)
+        return;
+    std::FILE *journal = rt::fdopen(handle, "rb");
+    if (journal == nullptr) {
+        rt::close(handle);
+        return;
+    }
+    char state = 0;
+    std::vector<journal_file> files;
+    if (!read_journal(journal, state, files)) {
+        std::printf("\"%s\" is no rewrite journal of mail; it is left as it is\n", name.c_str());
+        std::fclose(journal);
+        return;
+    }
+    bool finished = false;
+    {
+        recovery r;
+        bool planned = true;
+        for (const journal_file &f : files)
+            planned = planned && plan_recovery(journal, state, f, r);
+        // Another program may have finished it while we waited for the locks.
+        rt::file_status status;
+        if (planned && rt::stat(name.c_str(), &status) == 0)
+            finished = rewrite_in_place(mailbox, r.entries) == 0;
+    }
+    std::fclose(journal);
+    if (finished)
+        std::printf("Finished the interrupted rewrite of \"%s\"\n", mailbox);
+}
+
+int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries) {
+    char *temporary = nullptr;
+    bool findable = false;
+    int journal = create_journal(mailbox, &temporary, findable);
+    if (journal < 0) {
+        rt::perrorf("temporary file \"%s\"", temporary ? temporary : "");
+        std::free(temporary);
+        return 3;
+    }
+    std::vector<planned_file> plans;
+    std::string committed = journal_name(mailbox);
+    bool ready = write_journal(journal, entries, plans);
+    fault_point("journal-written");
+    if (ready && findable) {
+        ready = std::rename(temporary, committed.c_str()) == 0;
+        if (ready)
+            keep_temporary(temporary);
+        else
+            rt::error_number = rt::E_ACCESS_DENIED;
+    }
+    if (!ready) {
+        rt::perrorf("temporary file \"%s\"", temporary);
+        rt::close(journal);
+        forget_temporary(temporary);
+        std::free(temporary);
+        return 3;
+    }
+    fault_point("journal-committed");
+    if (!reserve_room(entries, plans)) {
+        rt::perrorf("rewriting \"%s\"", mailbox);
+        rt::close(journal);
+        if (findable)
+            rt::unlink(committed.c_str());
+        forget_temporary(temporary);
+        std::free(temporary);
+        return 3;
+    }
+    fault_point("reserved");
+    rt::lseek(journal, STATE_OFFSET, SEEK_SET);
+    bool marked = write_all(journal, "E", 1) && rt::commit_handle(journal) == 0;
+    fault_point("marked");
+    std::size_t failed = 0;
+    if (!marked || !copy_back(journal, entries, plans, failed)) {
+        rt::perrorf("rewriting \"%s\"", entries[failed < entries.size() ? failed : 0].path);
+        if (findable)
+            std::printf("The rewrite of \"%s\" will be finished the next time it is read\n", mailbox);
+        rt::close(journal);
+        std::free(temporary);
+        return 3;
+    }
+    fault_point("copied-back");
+    rt::close(journal);
+    if (findable)
+        rt::unlink(committed.c_str());
+    else
+        forget_temporary(temporary);
+    std::free(temporary);
+    return 0;
+}
+
+} // namespace mail

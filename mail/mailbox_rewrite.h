@@ -1,0 +1,39 @@
+// Rewriting mail files in place without losing mail, even when the program
+// dies halfway.  Internal to mail-core (mailbox_rewrite.cpp, used by
+// quit_mailbox and the mailbox reader).
+//
+// The new contents of every file are first written to a journal,
+// "<mailbox>.rewrite", committed to the disk; then each file gets the room it
+// needs; only then are the contents copied back over the files and the files
+// cut to length, and the journal removed.  A journal found later (the
+// program died during the copy-back) is finished by the next program that
+// loads the mailbox, keeping whatever was appended to the files since.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+namespace mail {
+
+// One file to rewrite: its path, a handle open for reading and writing that
+// holds its lock, and where its new contents are: `length` bytes of
+// `contents` from `offset`.
+struct rewrite_entry {
+    const char *path;
+    int handle;
+    std::FILE *contents;
+    long offset;
+    long length;
+};
+
+// Rewrites every entry (in order) through a journal kept beside `mailbox`.
+// Every byte of each file up to its present end must be accounted for in its
+// new contents.  0; or 3 after a report: when the failure came before the
+// copy-back, every file is as it was.
+int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries);
+
+// Finishes a rewrite of `mailbox` that a program left unfinished, when its
+// journal is there; says so when it does.
+void finish_interrupted_rewrite(const char *mailbox);
+
+} // namespace mail

@@ -1,0 +1,11 @@
+// The entry to sending: sending mode and the `mail` command hand their
+// recipient words here.  Declared by mail-core; owned by mail-send.
+#pragma once
+
+namespace mail {
+
+// Sends one message composed from standard input to the null-ended words;
+// 0 delivered, 1 failed.
+int send_to(char *const *words, const char *subject);
+
+} // namespace mail

@@ -1,0 +1,26 @@
+// Reading whole lines of any length.
+#include "mail/text_lines.h"
+
+#include <cstring>
+
+namespace mail {
+
+bool read_text_line(std::FILE *stream, std::string &line) {
+    // Character by character, so a NUL inside a line is kept like any other.
+    line.clear();
+    int c;
+    while ((c = std::getc(stream)) != EOF) {
+        line.push_back(static_cast<char>(c));
+        if (c == '\n')
+            return true;
+    }
+    return !line.empty();
+}
+
+bool is_empty_line(const std::string &line) { return line == "\n" || line == "\r\n"; }
+
+bool begins_with(const std::string &line, const char *prefix) {
+    return line.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+} // namespace mail

@@ -1,0 +1,61 @@
+// The host side of file locks, commits and the sudden end (file_locks.h).
+#include "runtime/file_locks.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "runtime/dos_host.h"
+#include "runtime/errors.h"
+
+namespace rt {
+
+namespace {
+
+int failed() { return static_cast<int>(dos::fail(dos::host::failure())); }
+
+int set_lock(int handle, short type) {
+    struct ::flock region = {};
+    region.l_type = type;
+    region.l_whence = SEEK_SET;
+    region.l_start = 0;
+    region.l_len = 0;   // to the end, however far the file grows
+    int result;
+    do
+        result = ::fcntl(handle, F_SETLK, &region);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+} // namespace
+
+int lock_handle(int handle) {
+    if (set_lock(handle, F_WRLCK) == 0)
+        return 0;
+    if (errno == EAGAIN || errno == EACCES) {
+        error_number = E_ACCESS_DENIED;
+        return -1;
+    }
+    return failed();
+}
+
+void unlock_handle(int handle) { set_lock(handle, F_UNLCK); }
+
+int commit_handle(int handle) { return ::fsync(handle) == 0 ? 0 : failed(); }
+
+int create_new_file(const char *path) {
+    long handle = dos::image().create_new(path);
+    if (handle == -dos::DOS_FILE_EXISTS) {
+        error_number = E_EXISTS;
+        return -1;
+    }
+    return static_cast<int>(dos::check(handle));
+}
+
+void kill_process_now() {
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(137);
+}
+
+} // namespace rt

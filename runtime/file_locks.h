@@ -1,0 +1,28 @@
+// Sharing files safely with other programs on the host: a whole-file write
+// lock on a handle, committing a handle's data to the disk (DOS has both as
+// "lock region" and "commit file"), and a sudden end of the process for
+// tests that check what a crash leaves behind.  Host services beyond the
+// DOS table: they work on the host image only.
+#pragma once
+
+namespace rt {
+
+// Takes the host's advisory write lock (fcntl) on the whole file without
+// waiting: 0, or -1 with error_number (E_ACCESS_DENIED when another process
+// holds it).  The handle must be open for writing.  The lock goes when any
+// handle of that file is closed by this process.
+int lock_handle(int handle);
+void unlock_handle(int handle);
+
+// Writes the file's data through to the disk: 0, or -1 with error_number.
+int commit_handle(int handle);
+
+// Creates a file that does not exist yet, atomically, readable and writable
+// by the owner only: the handle, or -1 with error_number (E_EXISTS when the
+// name exists).  Works on every image (DOS "create new file").
+int create_new_file(const char *path);
+
+// Ends the process at once with SIGKILL: no stream is flushed, no file removed.
+[[noreturn]] void kill_process_now();
+
+} // namespace rt
