@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "mail/commands.h"
-#include "mail/sending.h"
 #include "mail/command_table.h"
 #include "runtime/errors.h"
 
@@ -48,14 +47,5 @@ int cmd_size(int) { return not_yet(); }
 int cmd_save(int) { return not_yet(); }
 int cmd_Save(int) { return not_yet(); }
 int cmd_pipe(int) { return not_yet(); }
-
-// Sending and replying (mail-send).
-int cmd_mail(int) { return not_yet(); }
-int cmd_reply(int) { return not_yet(); }
-int cmd_Reply(int) { return not_yet(); }
-int send_to(char *const *, const char *) {
-    std::fprintf(stderr, "%s: sending: not yet\n", rt::program_name);
-    return 1;
-}
 
 } // namespace mail

@@ -20,7 +20,7 @@ std::FILE *file = nullptr;
 char *file_name = nullptr;
 
 bool create_composition_file() {
-    int handle = rt::create_temporary(nullptr, program.name, &file_name);
+    int handle = rt::create_temporary(nullptr, scratch_prefix(), &file_name);
     if (handle < 0)
         return false;
     remember_temporary(file_name);
@@ -32,7 +32,7 @@ bool create_composition_file() {
 
 void forget_composition_file() {
     if (file_name != nullptr)
-        rt::unlink(file_name);
+        forget_temporary(file_name);
     std::free(file_name);
     file_name = nullptr;
 }
