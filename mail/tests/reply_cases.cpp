@@ -90,6 +90,19 @@ TEST(MailReply, MailCommandAliasesAndRecord) {
             .file("root/usr/mail/me", LUNCH)
             .file("mail.rc", QUIET)
             .expect("root/usr/mail/ann", to_ann),
+        mail_case("~f and ~m copy messages with every header line; ~m indents by a tab", {"-N"},
+                  "mail ann\n~f 1\n~m\n~.\nx\n")
+            .file("root/usr/mail/me", message("sue", "Subject: lunch\n", "text\n\nmore\n"))
+            .file("mail.rc", QUIET)
+            .out("Interpolating: 1\n(continue)\nInterpolating: 1\n(continue)\n")
+            .expect("root/usr/mail/ann", "From me {DATE}\nTo: ann\n\n>From sue Mon Jan  1 10:00:00 2024\n"
+                                         "Subject: lunch\n\ntext\n\nmore\n\n\n"
+                                         "\tFrom sue Mon Jan  1 10:00:00 2024\n\tSubject: lunch\n\n\ttext\n\n\tmore\n\n\n\n"),
+        mail_case("~f with a bad list", {"-N"}, "mail ann\n~f 7\nx\n~.\nx\n")
+            .file("root/usr/mail/me", LUNCH)
+            .file("mail.rc", QUIET)
+            .out("Message number \"7\" out of range\n(continue)\n")
+            .expect("root/usr/mail/ann", "From me {DATE}\nTo: ann\n\nx\n\n"),
         mail_case("an alias delivers to its members, one level deep", {"team"}, "hi\n")
             .file("mail.rc", "alias team ann bob\nalias bob robert\n")
             .expect("root/usr/mail/ann", sent)
