@@ -89,6 +89,8 @@ int run_command(const char *line, bool from_file) {
     std::string word;
     if (const char *first = next_word())
         word = first;
+    else if (from_file)
+        return RESULT_DONE;   // blank lines in command files are only spacing
     else
         word = "+";
     if (starts_message_list(word[0]))
