@@ -122,7 +122,6 @@ TEST(MailComposeTerminal, SubjectAndCcPrompts) {
 
 TEST(MailComposeTerminal, HeaderLineEditor) {
     composing_terminal term("-s old joe");
-    ASSERT_TRUE(term.wait_for(""));
     term.type("body\n~h\n");
     ASSERT_TRUE(term.wait_for("To: joe"));
     // Key by key: each is read without echo and shown by the editor.
@@ -162,7 +161,6 @@ TEST(MailComposeTerminal, HeaderLineEditor) {
 
 TEST(MailComposeTerminal, InterruptOnceWarnsTwiceKills) {
     composing_terminal term("-s s joe");
-    ASSERT_TRUE(term.wait_for(""));
     term.type("line one\n");
     term.press("C-c");
     ASSERT_TRUE(term.wait_for("(Interrupt -- one more to kill letter)"));
@@ -179,7 +177,6 @@ TEST(MailComposeTerminal, InterruptOnceWarnsTwiceKills) {
 
 TEST(MailComposeTerminal, IgnoreEofKeepsReading) {
     composing_terminal term("-s s joe", "set ignoreeof\n");
-    ASSERT_TRUE(term.wait_for(""));
     term.type("text\n");
     term.press("C-d");
     term.type("more\n~.\n");
@@ -191,7 +188,6 @@ TEST(MailComposeTerminal, EditorsEdAndVi) {
     if (!have("ed") || !have("vi"))
         GTEST_SKIP() << "ed or vi is not installed";
     composing_terminal term("-s s joe");
-    ASSERT_TRUE(term.wait_for(""));
     term.type("body\n~e\n");
     ASSERT_TRUE(term.wait_for("5"));
     term.type("a\nfrom ed\n.\nw\nq\n");
