@@ -69,6 +69,9 @@ TEST(MailDelivery, CommandsAndTheDeliveryCommand) {
             .recording_script("deliver")
             .expect("deliver.args", "host!joe\n")
             .expect("piped", sent("host!joe |cat > piped")),
+        mail_case("a command that reads nothing of a long message does not stop the others", {"|true", "joe"},
+                  std::string(200000, 'x') + "\n")
+            .expect("root/usr/mail/joe", FROM + "To: |true joe\n\n" + std::string(200000, 'x') + "\n\n"),
         mail_case("an empty sendmail counts as unset", {"joe"}, "body\n")
             .env("sendmail=")
             .expect("root/usr/mail/joe", sent("joe")),
