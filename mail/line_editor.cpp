@@ -2,6 +2,7 @@
 #include "mail/line_editor.h"
 
 #include "runtime/dos.h"
+#include "runtime/handles.h"
 
 namespace mail {
 
@@ -35,6 +36,8 @@ void erase_last(std::string &text, std::FILE *screen) {
 } // namespace
 
 key_source keyboard() {
+    if (rt::isatty(0) != 1)
+        return [] { return std::getc(stdin); };
     return [] { return rt::dos::image().read_key(); };
 }
 

@@ -12,7 +12,8 @@ namespace mail {
 // One key, or -1 at the end of input.
 using key_source = std::function<int()>;
 
-// The keyboard of the runtime.
+// The keyboard of the runtime; when standard input is no terminal, the
+// characters of standard input, so that a script can answer too.
 key_source keyboard();
 
 // Edits `text` (already shown) and returns it with a final newline once

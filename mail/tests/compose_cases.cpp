@@ -37,6 +37,11 @@ TEST(MailCompose, HeaderEscapes) {
                 "----------\nMessage contains ...\nTo: joe\nSubject: hi\nCc: cy\nBcc: bo\n\none\n(continue)\n"),
         sending("~p with save off shows only the header", "one\n~p\n", FROM + "To: joe\n\none\n\n",
                 "----------\nMessage contains ...\nTo: joe\n\n(continue)\n").file("mail.rc", "unset save\n"),
+        sending("~h without a terminal takes its keys from standard input",
+                "~s old\n~c cy\n~h\nann\n\x08\x08\x08new\n\x1b\n\x01\x7f\x7f bo\ntext\n",
+                FROM + "To: joe ann\nSubject: new\n\ntext\n\n",
+                "To: joe ann\nSubject: old\b \b\b \b\b \bnew\nCc: cy \b \b\b \b\b \b\nBcc: ^A\b \b\b \b bo\n"
+                "(continue)\n"),
         sending("a long To: list folds under its label",
                 "~t " + std::string(30, 'a') + " " + std::string(30, 'b') + " " + std::string(20, 'c') + "\nx\n",
                 FROM + "To: joe " + std::string(30, 'a') + " " + std::string(30, 'b') + "\n    " +
