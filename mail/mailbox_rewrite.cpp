@@ -1,6 +1,7 @@
 // The journal that makes an in-place rewrite safe.  Its layout:
 //
-//   "MAIL-REWRITE 1 P\n"           P: prepared; E: room reserved, copy-back begun
+//   "MAIL-REWRITE 1 P\n"           P: prepared; E: room reserved, copy-back begun;
+//                                  C: copied back, the rest of the room cleared
 //   "<count>\n"
 //   per file: "<S> <R> <N> <path length>\n<path>\n"
 //   the new contents of every file, N bytes each, in order
@@ -9,7 +10,9 @@
 // in the new contents), N the new size, R = max(S, N) the room reserved.
 // Mail appended after a crash lies beyond R once the room is reserved (state
 // E); before that (state P) it begins at the first byte after S that is not
-// a NUL of the partly written room.
+// a NUL of the partly written room; once the contents are copied back and
+// the rest of the room cleared with NULs (state C), at the first byte after
+// N that is not such a NUL.
 #include "mail/mailbox_rewrite.h"
 
 #include <cstdio>
@@ -168,18 +171,44 @@ bool reserve_room(std::vector<rewrite_entry> &entries, const std::vector<planned
     return true;
 }
 
+// Writes `length` NULs at `offset`.
+bool write_zeros(int handle, long offset, long length) {
+    static const char zeros[BLOCK] = {};
+    if (rt::lseek(handle, offset, SEEK_SET) < 0)
+        return false;
+    for (; length > 0; length -= BLOCK)
+        if (!write_all(handle, zeros, length < BLOCK ? length : BLOCK))
+            return false;
+    return true;
+}
+
+// Copies every file's new contents over it and clears the rest of its room
+// with NULs; the files keep their full room until the journal says C.
 bool copy_back(int journal, std::vector<rewrite_entry> &entries, const std::vector<planned_file> &plans,
                std::size_t &failed) {
     for (failed = 0; failed < entries.size(); ++failed) {
         const rewrite_entry &e = entries[failed];
         const planned_file &p = plans[failed];
         const char *fault = failed + 1 == entries.size() ? "copy-back-last" : "copy-back";
-        if (rt::lseek(e.handle, 0, SEEK_SET) < 0 || !copy_handle(journal, p.content_at, p.new_size, e.handle, fault))
-            return false;
-        if (!set_size(e.handle, p.new_size) || rt::commit_handle(e.handle) != 0)
+        if (rt::lseek(e.handle, 0, SEEK_SET) < 0 || !copy_handle(journal, p.content_at, p.new_size, e.handle, fault) ||
+            !write_zeros(e.handle, p.new_size, p.room - p.new_size) || rt::commit_handle(e.handle) != 0)
             return false;
     }
     return true;
+}
+
+// Cuts every file to its new size.
+bool cut_to_size(std::vector<rewrite_entry> &entries, const std::vector<planned_file> &plans, std::size_t &failed) {
+    for (failed = 0; failed < entries.size(); ++failed)
+        if (!set_size(entries[failed].handle, plans[failed].new_size) ||
+            rt::commit_handle(entries[failed].handle) != 0)
+            return false;
+    return true;
+}
+
+bool mark_journal(int journal, const char *state) {
+    return rt::lseek(journal, STATE_OFFSET, SEEK_SET) >= 0 && write_all(journal, state, 1) &&
+           rt::commit_handle(journal) == 0;
 }
 
 // Makes the journal: beside the mailbox when its directory lets us, so a
@@ -209,7 +238,7 @@ bool read_journal(std::FILE *journal, char &state, std::vector<journal_file> &fi
         return false;
     state = static_cast<char>(std::fgetc(journal));
     unsigned count = 0;
-    if ((state != 'P' && state != 'E') || std::fscanf(journal, "%u", &count) != 1 || count == 0 || count > 2)
+    if ((state != 'P' && state != 'E' && state != 'C') || std::fscanf(journal, "%u", &count) != 1 || count == 0 || count > 2)
         return false;
     for (unsigned i = 0; i < count; ++i) {
         journal_file f;
@@ -231,12 +260,11 @@ bool read_journal(std::FILE *journal, char &state, std::vector<journal_file> &fi
     return std::fseek(journal, 0, SEEK_END) == 0 && std::ftell(journal) == at;
 }
 
-// Where mail appended since the journal was made begins in the file.
+// Where mail appended since the journal was made begins in the file: after
+// the old contents (P), the reserved room (E) or the new contents (C), and
+// after any NULs of room being reserved or cleared.
 long appended_from(int handle, char state, const planned_file &plan) {
-    if (state == 'E')
-        return plan.room;
-    // Before the room was reserved: skip the NULs of a partly written room.
-    long at = plan.start_size;
+    long at = state == 'P' ? plan.start_size : state == 'E' ? plan.room : plan.new_size;
     char c;
     while (rt::lseek(handle, at, SEEK_SET) >= 0 && rt::read(handle, &c, 1) == 1 && c == '\0')
         ++at;
@@ -363,11 +391,15 @@ int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries) {
         return 3;
     }
     fault_point("reserved");
-    rt::lseek(journal, STATE_OFFSET, SEEK_SET);
-    bool marked = write_all(journal, "E", 1) && rt::commit_handle(journal) == 0;
+    bool marked = mark_journal(journal, "E");
     fault_point("marked");
     std::size_t failed = 0;
-    if (!marked || !copy_back(journal, entries, plans, failed)) {
+    bool done = marked && copy_back(journal, entries, plans, failed);
+    fault_point("copied-back");
+    done = done && mark_journal(journal, "C");
+    fault_point("marked-copied");
+    done = done && cut_to_size(entries, plans, failed);
+    if (!done) {
         rt::perrorf("rewriting \"%s\"", entries[failed < entries.size() ? failed : 0].path);
         if (findable)
             std::printf("The rewrite of \"%s\" will be finished the next time it is read\n", mailbox);
@@ -375,7 +407,7 @@ int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries) {
         std::free(temporary);
         return 3;
     }
-    fault_point("copied-back");
+    fault_point("cut");
     rt::close(journal);
     if (findable)
         rt::unlink(committed.c_str());

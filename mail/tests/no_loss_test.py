@@ -1,0 +1,256 @@
+#!/usr/bin/env python3
+"""No mail is lost when mail quits: a delivery racing the quit, a quit killed
+with SIGKILL at each step of the rewrite, a full disk, a 1,000-message
+mailbox and a 70,000-line message.  Python's mailbox module is the other
+program: it writes the fixtures, delivers under the shared lock, and reads
+back what mail wrote.
+
+Usage: no_loss_test.py <path of build/bin/mail>
+"""
+import fcntl
+import mailbox
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+MAIL = None
+
+
+def make_message(ident, read=False, extra_lines=0):
+    body = "body of %s\nFrom the start of a line\n" % ident + "line\n" * extra_lines
+    m = mailbox.mboxMessage("From: s%s@example.org\nSubject: message %s\nMessage-ID: <%s@test>\n\n%s"
+                            % (ident, ident, ident, body))
+    m.set_from("s%s@example.org" % ident, time.gmtime(0))
+    if read:
+        m.set_flags("RO")
+    return m
+
+
+def stored_body(m):
+    """The body as an mbox file holds it: Python escapes "From " lines."""
+    return m.get_payload().replace("\nFrom ", "\n>From ")
+
+
+def contents(path):
+    """(Message-ID, body) of every message in a mailbox file, in order."""
+    if not os.path.exists(path):
+        return []
+    box = mailbox.mbox(path, create=False)
+    try:
+        return [(m["Message-ID"], m.get_payload()) for m in box]
+    finally:
+        box.close()
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class Fixture:
+    def __init__(self, test):
+        self.dir = tempfile.mkdtemp(prefix="mail-no-loss-")
+        test.addCleanup(shutil.rmtree, self.dir, True)
+        self.spool = os.path.join(self.dir, "root", "usr", "mail")
+        os.makedirs(self.spool)
+        self.box = os.path.join(self.spool, "joe")
+        self.mbox = os.path.join(self.dir, "mbox")
+        self.expected = {}
+
+    def env(self, **extra):
+        env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "TMPDIR": self.dir, "ROOTDIR": os.path.join(self.dir, "root"),
+               "LOGNAME": "joe", "SHELL": "/bin/sh", "quiet": "", "header": ""}
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        env.update(extra)
+        return env
+
+    def add(self, path, messages):
+        box = mailbox.mbox(path)
+        box.lock()
+        for m in messages:
+            box.add(m)
+            self.expected[m["Message-ID"]] = stored_body(m)
+        box.flush()
+        box.unlock()
+        box.close()
+
+    def run_mail(self, commands="quit\n", **extra):
+        return subprocess.run([MAIL, "-N"], input=commands.encode(), capture_output=True, env=self.env(**extra),
+                              timeout=120)
+
+    def assert_every_message_once(self, test):
+        found = contents(self.box) + contents(self.mbox)
+        ids = [ident for ident, _ in found]
+        test.assertEqual(sorted(ids), sorted(self.expected), "messages lost or doubled")
+        for ident, body in found:
+            test.assertEqual(body, self.expected[ident], "body of %s changed" % ident)
+
+
+class RacingDelivery(unittest.TestCase):
+    def test_delivery_racing_quits(self):
+        f = Fixture(self)
+        f.add(f.box, [make_message("start%d" % i, read=i % 2 == 0) for i in range(10)])
+        done = threading.Event()
+        errors = []
+
+        def deliver():
+            try:
+                for i in range(120):
+                    while True:
+                        box = mailbox.mbox(f.box)
+                        try:
+                            box.lock()
+                        except mailbox.ExternalClashError:
+                            box.close()
+                            time.sleep(0.002)
+                            continue
+                        m = make_message("raced%d" % i, read=i % 3 == 0)
+                        box.add(m)
+                        f.expected[m["Message-ID"]] = stored_body(m)
+                        box.flush()
+                        box.unlock()
+                        box.close()
+                        break
+                    time.sleep(random.random() * 0.004)
+            except Exception as e:  # reported by the main thread
+                errors.append(e)
+            finally:
+                done.set()
+
+        deliverer = threading.Thread(target=deliver)
+        deliverer.start()
+        rounds = 0
+        while not done.is_set() or rounds < 5:
+            result = f.run_mail()
+            self.assertEqual(result.returncode, 0, result.stderr)
+            rounds += 1
+        deliverer.join()
+        self.assertEqual(errors, [])
+        f.run_mail()
+        f.assert_every_message_once(self)
+        self.assertFalse(os.path.exists(f.box + ".lock"))
+
+
+# Where a quit can die, in the order it passes them.
+KILL_POINTS = ["journal", "journal-written", "journal-committed", "reserved", "marked", "copy-back",
+               "copy-back-last", "copied-back", "marked-copied", "cut"]
+
+
+class KilledQuit(unittest.TestCase):
+    def killed_at(self, point, messages, old_mbox):
+        f = Fixture(self)
+        f.add(f.box, messages)
+        if old_mbox:
+            f.add(f.mbox, old_mbox)
+        before = read(f.box)
+        result = f.run_mail(MAIL_FAULT=point)
+        self.assertEqual(result.returncode, -9, "%s: %s" % (point, result.stderr))
+        journal = os.path.exists(f.box + ".rewrite")
+        # A delivery after the crash (the dead program's fcntl lock is gone;
+        # this deliverer does not wait for the dot file).
+        late = make_message("late-" + point)
+        with open(f.box, "ab") as out:
+            fcntl.lockf(out, fcntl.LOCK_EX)
+            out.write(b"\n" if not before.endswith(b"\n\n") else b"")
+            out.write(late.as_bytes(unixfrom=True).replace(b"\nFrom the", b"\n>From the") + b"\n")
+        f.expected[late["Message-ID"]] = stored_body(late)
+        # The dead program's dot files go stale.
+        for path in (f.box + ".lock", f.mbox + ".lock"):
+            if os.path.exists(path):
+                old = time.time() - 600
+                os.utime(path, (old, old))
+        result = f.run_mail("exit\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        finished = b"Finished the interrupted rewrite" in result.stdout
+        self.assertEqual(finished, journal, "%s: %s" % (point, result.stdout))
+        self.assertFalse(os.path.exists(f.box + ".rewrite"))
+        f.assert_every_message_once(self)
+        f.run_mail()
+        f.assert_every_message_once(self)
+
+    def test_kill_with_mbox(self):
+        for point in KILL_POINTS:
+            with self.subTest(point=point):
+                self.killed_at(point, [make_message("m%d" % i, read=i < 6) for i in range(10)],
+                               [make_message("old%d" % i, read=True) for i in range(2)])
+
+    def test_kill_while_the_mailbox_grows(self):
+        # Every message new: each gains a Status line, so the mailbox grows
+        # and room is reserved before the copy-back.
+        for point in KILL_POINTS:
+            if point == "copy-back":
+                continue   # only one file is rewritten
+            with self.subTest(point=point):
+                self.killed_at(point, [make_message("n%d" % i, extra_lines=3000) for i in range(8)], [])
+
+
+class FullDisk(unittest.TestCase):
+    def test_injected_write_errors(self):
+        for point in ("journal:fail", "reserve:fail"):
+            with self.subTest(point=point):
+                f = Fixture(self)
+                f.add(f.box, [make_message("m%d" % i, read=i < 3) for i in range(6)])
+                f.add(f.mbox, [make_message("old", read=True)])
+                box_before = read(f.box)
+                mbox_before = read(f.mbox)
+                result = f.run_mail(MAIL_FAULT=point)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(b"no space left on device", result.stderr)
+                self.assertEqual(read(f.box), box_before)
+                self.assertEqual(read(f.mbox), mbox_before)
+                self.assertFalse(os.path.exists(f.box + ".rewrite"))
+                self.assertNotIn(b"Saved", result.stdout)
+
+    def test_small_file_system(self):
+        """A real full disk, when this machine lets the test mount one."""
+        f = Fixture(self)
+        if os.geteuid() != 0 or shutil.which("mount") is None:
+            self.skipTest("needs root to mount a small file system")
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=320k", "tmpfs", f.spool],
+                          capture_output=True).returncode != 0:
+            self.skipTest("cannot mount a tmpfs here")
+        self.addCleanup(subprocess.run, ["umount", "-l", f.spool], capture_output=True)
+        # The mailbox (about 190 KB) fits, its journal does not.
+        f.add(f.box, [make_message("big%d" % i, extra_lines=600) for i in range(60)])
+        before = read(f.box)
+        result = f.run_mail()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"no space left on device", result.stderr)
+        self.assertEqual(read(f.box), before)
+        f.assert_every_message_once(self)
+
+
+class LargeMailboxes(unittest.TestCase):
+    def test_thousand_messages(self):
+        f = Fixture(self)
+        f.add(f.box, [make_message("k%d" % i, read=i % 2 == 1) for i in range(1000)])
+        result = f.run_mail()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"Saved 500 messages", result.stdout)
+        self.assertIn(b"Held 500 messages", result.stdout)
+        self.assertEqual([i for i, _ in contents(f.box)], ["<k%d@test>" % i for i in range(0, 1000, 2)])
+        self.assertEqual([i for i, _ in contents(f.mbox)], ["<k%d@test>" % i for i in range(1, 1000, 2)])
+        f.assert_every_message_once(self)
+
+    def test_long_message_round_trips(self):
+        f = Fixture(self)
+        m = make_message("long", extra_lines=70000)
+        m.set_flags("O")
+        f.add(f.box, [m])
+        before = read(f.box)
+        result = f.run_mail()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(read(f.box), before)
+
+
+if __name__ == "__main__":
+    MAIL = sys.argv.pop(1)
+    unittest.main()
