@@ -43,7 +43,8 @@ struct name_vector {
     std::vector<char *> names{nullptr};
 };
 
-name_vector lists[2];
+// Never destroyed, like the alias chains: the names live as long as the process.
+name_vector *const lists = new name_vector[2];
 
 name_vector &list_of(name_list list) { return lists[list == name_list::alternates ? 0 : 1]; }
 

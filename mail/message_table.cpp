@@ -27,7 +27,8 @@ struct table_state {
     std::FILE *edited = nullptr;
 };
 
-table_state table;
+// Never destroyed: the records and their senders stay reachable to the end.
+table_state &table = *new table_state;
 
 } // namespace
 

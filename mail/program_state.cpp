@@ -18,8 +18,8 @@ program_state program;
 namespace {
 
 std::vector<char *> &temporaries() {
-    static std::vector<char *> names;
-    return names;
+    static auto *names = new std::vector<char *>;   // never destroyed
+    return *names;
 }
 
 } // namespace
