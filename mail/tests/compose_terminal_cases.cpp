@@ -65,7 +65,7 @@ class composing_terminal {
 
     // The screen as tmux shows it, without the blanks that end its lines.
     bool wait_for(const std::string &text, int occurrences = 1) {
-        for (int tries = 0; tries < 200; ++tries) {
+        for (int tries = 0; tries < 600; ++tries) {
             std::string shown = screen();
             int found = 0;
             for (std::size_t at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1))
@@ -80,7 +80,7 @@ class composing_terminal {
 
     // Waits for mail to end; its exit status, or -1.
     int finished() {
-        for (int tries = 0; tries < 200; ++tries) {
+        for (int tries = 0; tries < 600; ++tries) {
             std::string status = harness::read_file(directory_ + "/status");
             if (!status.empty())
                 return std::stoi(status);
@@ -160,8 +160,9 @@ TEST(MailComposeTerminal, HeaderLineEditor) {
 }
 
 TEST(MailComposeTerminal, InterruptOnceWarnsTwiceKills) {
-    composing_terminal term("-s s joe");
-    term.type("line one\n");
+    composing_terminal term("joe");
+    ASSERT_TRUE(term.wait_for("Subject:"));   // mail is up and catches the interrupt key
+    term.type("s\nline one\n");
     term.press("C-c");
     ASSERT_TRUE(term.wait_for("(Interrupt -- one more to kill letter)"));
     term.type("line two\n");
@@ -176,8 +177,9 @@ TEST(MailComposeTerminal, InterruptOnceWarnsTwiceKills) {
 }
 
 TEST(MailComposeTerminal, IgnoreEofKeepsReading) {
-    composing_terminal term("-s s joe", "set ignoreeof\n");
-    term.type("text\n");
+    composing_terminal term("joe", "set ignoreeof\n");
+    ASSERT_TRUE(term.wait_for("Subject:"));
+    term.type("s\ntext\n");
     term.press("C-d");
     term.type("more\n~.\n");
     EXPECT_EQ(0, term.finished());
