@@ -75,6 +75,12 @@ TEST(MailCompose, TextEscapes) {
                 "mail: not in interactive mode\n(continue)\n"),
         sending("~: runs a command; ones that need messages are refused", "~:set dot\n~:print\nx\n.\nnot sent\n",
                 FROM + "To: joe\n\nx\n\n", "Command \"print\": may not execute while sending\n"),
+        sending("~v hands the text to VISUAL and goes on at its end", "body\n~v\nmore\n",
+                FROM + "To: joe\n\nBODY\nmore\n\n", "(continue)\n")
+            .env("VISUAL=sed -i s/body/BODY/"),
+        sending("~e with an editor that fails: no (continue), the text stays", "body\n~e\nmore\n",
+                FROM + "To: joe\n\nbody\nmore\n\n")
+            .env("EDITOR=false"),
         sending("~w writes the text so far", "one\n~w part\ntwo\n", FROM + "To: joe\n\none\ntwo\n\n",
                 "\"part\" 1/4\n(continue)\n"),
         sending("~. ends the text", "one\n~.\ntwo\n", FROM + "To: joe\n\none\n\n"),
