@@ -13,7 +13,7 @@
 
 namespace mail {
 
-enum class delivery_target { record, command, sendmail, uucp, mailbox };
+enum class delivery_target { command, sendmail, uucp, mailbox };
 
 // The rule that applies to an address (for a recipient, not the record).
 delivery_target choose_target(std::string_view address);

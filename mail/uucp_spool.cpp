@@ -114,7 +114,7 @@ int create_spool_file(const std::string &path) {
     return static_cast<int>(rt::dos::check(handle));
 }
 
-std::optional<std::string> uucp_spool(std::string_view address) {
+std::optional<spool_files> uucp_spool(std::string_view address) {
     if (names_own_machine(address)) {
         std::fputs("sending to your own machine\n", stdout);
         return std::nullopt;
@@ -122,11 +122,23 @@ std::optional<std::string> uucp_spool(std::string_view address) {
     std::optional<unsigned> sequence = next_sequence();
     if (!sequence)
         return std::nullopt;
-    if (!write_spool_file(spool_file_name('D', local_system_name(), *sequence), execute_file_text(address, *sequence)))
+    spool_files files{spool_file_name('D', local_system_name(), *sequence),
+                      spool_file_name('C', REMOTE_SYSTEM_NAME, *sequence),
+                      spool_file_name('D', REMOTE_SYSTEM_NAME, *sequence)};
+    if (!write_spool_file(files.execute, execute_file_text(address, *sequence)))
         return std::nullopt;
-    if (!write_spool_file(spool_file_name('C', REMOTE_SYSTEM_NAME, *sequence), command_file_text(*sequence)))
+    if (!write_spool_file(files.command, command_file_text(*sequence))) {
+        rt::unlink(files.execute.c_str());
         return std::nullopt;
-    return spool_file_name('D', REMOTE_SYSTEM_NAME, *sequence);
+    }
+    return files;
+}
+
+void remove_spool_files(const spool_files &files, bool with_data) {
+    rt::unlink(files.execute.c_str());
+    rt::unlink(files.command.c_str());
+    if (with_data)
+        rt::unlink(files.data.c_str());
 }
 
 } // namespace mail

@@ -27,10 +27,18 @@ std::string sequence_file_path();
 // Takes the next sequence number and advances the file; none after a report.
 std::optional<unsigned> next_sequence();
 
+struct spool_files {
+    std::string execute, command, data;
+};
+
 // Writes the execute and command files for the address and returns the
-// data file's name (which the caller creates with create_spool_file), or
-// none after a report.
-std::optional<std::string> uucp_spool(std::string_view address);
+// three names (the caller creates the data file with create_spool_file), or
+// none after a report; nothing is left behind then.
+std::optional<spool_files> uucp_spool(std::string_view address);
+
+// Takes back the execute and command files, and the data file when
+// `with_data`: the transport must never send part of a message.
+void remove_spool_files(const spool_files &files, bool with_data);
 
 // Creates a spool file exclusively; the handle or -1.
 int create_spool_file(const std::string &path);

@@ -127,7 +127,9 @@ TEST(MailDelivery, UucpSpoolFiles) {
             .out("\"{DIR}/dead.letter\" 1/5\n")
             .status(1)
             .expect(spool('D', "zeq000", "005"), "someone else's\n")
-            .expect("dead.letter", "body\n"),
+            .expect("dead.letter", "body\n")
+            .absent(spool('D', padded, "005"))
+            .absent(spool('C', "zeq000", "005")),
         mail_case("your own machine is refused", {local + "!user"}, "body\n")
             .out("sending to your own machine\n\"{DIR}/dead.letter\" 1/5\n")
             .status(1)

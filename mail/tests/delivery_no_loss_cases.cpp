@@ -186,4 +186,20 @@ TEST(MailNoLoss, AFullDiskLeavesTheMailboxAsItWas) {
     EXPECT_EQ(body, harness::read_file(f.directory + "/dead.letter"));
 }
 
+TEST(MailNoLoss, AFullDiskLeavesNoPartOfARemoteMessage) {
+    fixture f;
+    fs::create_directories(f.directory + "/root/usr/spool/uucp");
+    fs::create_directories(f.directory + "/root/usr/lib/uucp");
+    // Files may grow to 8 blocks of 512 bytes: the text and the spool's small
+    // files fit, the data file with the header does not.
+    std::string body = std::string(4040, 'r') + "\n";
+    EXPECT_EQ(1, wait_for(start_mail(f, {"host!user"}, body, "ulimit -f 8; trap '' XFSZ; ")));
+    EXPECT_EQ(body, harness::read_file(f.directory + "/dead.letter"));
+    std::vector<std::string> left;
+    for (const auto &entry : fs::directory_iterator(f.directory + "/root/usr/spool/uucp"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_TRUE(left.empty()) << left.size() << " spool files left, the first " << left[0];
+    EXPECT_EQ("0001", harness::read_file(f.directory + "/root/usr/lib/uucp/SEQF"));
+}
+
 } // namespace
