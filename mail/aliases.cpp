@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "mail/interrupts.h"
 #include "runtime/errors.h"
 
 namespace mail {
@@ -74,7 +75,7 @@ char *const *alias_members(const char *name) {
 
 void print_aliases(const char *name) {
     for (const alias_node *chain : chains)
-        for (const alias_node *alias = chain; alias; alias = alias->next)
+        for (const alias_node *alias = chain; alias && !interrupt_pending(); alias = alias->next)
             if (name == nullptr || std::strcmp(alias->words[0], name) == 0)
                 print_alias(*alias);
 }

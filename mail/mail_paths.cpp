@@ -8,12 +8,6 @@
 
 namespace mail {
 
-namespace {
-
-constexpr std::size_t LONGEST_FOLDER_PATH = 64;
-
-} // namespace
-
 bool is_absolute_path(const char *path) {
     return path[0] == '/' || path[0] == '\\' || (path[0] != '\0' && path[1] == ':');
 }
@@ -44,8 +38,9 @@ const char *expand_folder_name(const char *name) {
     }
     path += folder;
     path += '/';
-    path += name + 1;
-    result = path.size() <= LONGEST_FOLDER_PATH ? path : std::string(name + 1);
+    // Any length: cutting a long folder path back to the bare name would put
+    // the file somewhere the user did not ask for.
+    result = path + (name + 1);
     return result.c_str();
 }
 

@@ -159,8 +159,12 @@ unsigned read_mailbox(const char *path) {
         std::fclose(stream);
         return message_count();
     }
-    if (mailbox_name() != nullptr)
-        quit_mailbox();
+    // The mailbox being left must be written back first; when that fails it
+    // stays loaded, so none of its changes are lost.
+    if (mailbox_name() != nullptr && quit_mailbox() != 0) {
+        std::fclose(stream);
+        return 0;
+    }
     clear_message_table();
     set_loaded_mailbox(path, stream);
     facts = loaded_file_facts{};

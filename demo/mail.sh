@@ -1,0 +1,22 @@
+# mail reading a bundled mailbox: the banner, the summary and the header
+# page, a few commands, and quit, which moves the read message to MBOX and
+# keeps the others (with their Status: lines brought up to date).
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/root/usr/mail"
+cp data/mail/joe "$work/root/usr/mail/joe"
+export ROOTDIR=$work/root HOME=$work TMPDIR=$work LOGNAME=joe
+commands='alias team ann bob
+alias team
+if r
+echo reading mode
+endif
+quit'
+echo "\$ mail        # reading joe's mailbox, with these commands:"
+echo "$commands" | sed 's/^/    /'
+echo "$commands" | "$BIN/mail" 2>&1 | sed 's/^/  /'
+echo "  exit status ${PIPESTATUS[1]}"
+echo "\$ cat \$HOME/mbox"
+sed 's/^/  /' "$work/mbox"
+echo "\$ grep -c '^From ' \$ROOTDIR/usr/mail/joe"
+grep -c '^From ' "$work/root/usr/mail/joe" | sed 's/^/  /'
