@@ -146,6 +146,27 @@ TEST(MailNoLoss, DozensOfConcurrentDeliveries) {
         EXPECT_EQ(1, lines[std::to_string(n) + " True 151 joe"]) << "python's view of message " << n << ":\n" << output;
 }
 
+TEST(MailNoLoss, ConcurrentRemoteSendersTakeDistinctNumbers) {
+    fixture f;
+    fs::create_directories(f.directory + "/root/usr/spool/uucp");
+    fs::create_directories(f.directory + "/root/usr/lib/uucp");
+    constexpr int SENDERS = 20;
+    std::vector<pid_t> senders;
+    for (int n = 0; n < SENDERS; ++n)
+        senders.push_back(start_mail(f, {"host!user" + std::to_string(n)}, body_of(n)));
+    for (pid_t pid : senders)
+        EXPECT_EQ(0, wait_for(pid));
+    EXPECT_EQ("0020", harness::read_file(f.directory + "/root/usr/lib/uucp/SEQF"));
+    std::vector<std::string> found;
+    for (int n = 0; n < SENDERS; ++n) {
+        char number[8];
+        std::snprintf(number, sizeof number, "%03d", n);
+        std::string data = harness::read_file(f.directory + "/root/usr/spool/uucp/D_zeq000." + number);
+        found.push_back(data.substr(data.find("\n\n") + 2, data.size() - data.find("\n\n") - 3));
+    }
+    expect_each_once(found, SENDERS);
+}
+
 TEST(MailNoLoss, DeliveriesRacingAQuit) {
     fixture f;
     constexpr int ROUNDS = 6;

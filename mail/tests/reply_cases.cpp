@@ -119,6 +119,10 @@ TEST(MailReply, MailCommandAliasesAndRecord) {
             .directory("mail")
             .expect("mail/outbox", to_ann)
             .absent("outbox"),
+        mail_case("a folder path longer than 64 characters is not used for record", {"ann"}, "hi\n")
+            .file("mail.rc", "set record=outbox outfolder folder=" + std::string(60, 'f') + "\n")
+            .directory(std::string(60, 'f'))
+            .expect("outbox", to_ann),
         mail_case("an absolute record ignores outfolder", {"ann"}, "hi\n")
             .file("mail.rc", "set record={DIR}/kept outfolder folder=mail\n")
             .expect("kept", to_ann),
