@@ -78,10 +78,14 @@ void append_body_line(const std::string &line) {
 // saving it to the sending side.
 enum class input_end { complete, interrupted, abandoned_saved, abandoned };
 
+// The first character of `escape`, which ~: may change; none when empty.
+char escape_character() {
+    const char *escape = string_value(VAR_ESCAPE);
+    return escape != nullptr ? escape[0] : '\0';
+}
+
 // Reads lines until the message ends; every escape acts at once.
 input_end read_message(bool interactive) {
-    const char *escape = string_value(VAR_ESCAPE);
-    char escape_character = escape != nullptr ? escape[0] : '\0';
     std::string line;
     for (;;) {
         bool got = read_text_line(stdin, line);
@@ -93,7 +97,7 @@ input_end read_message(bool interactive) {
                 continue;
             return input_end::complete;
         }
-        if (escape_character != '\0' && line[0] == escape_character) {
+        if (char escape = escape_character(); escape != '\0' && line[0] == escape) {
             switch (run_escape(line.substr(1))) {
             case ESCAPE_ABANDON_SAVING:
                 return input_end::abandoned_saved;
@@ -134,17 +138,15 @@ std::string composed_text() {
     return text;
 }
 
-void close_composition_file() {
-    if (file != nullptr)
-        std::fclose(file);
-    file = nullptr;
-    forget_composition_file();
-}
-
 void release_composition_stream() {
     if (file != nullptr)
         std::fclose(file);
     file = nullptr;
+}
+
+void close_composition_file() {
+    release_composition_stream();
+    forget_composition_file();
 }
 
 bool reopen_composition_file() {
