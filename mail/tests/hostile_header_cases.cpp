@@ -1,6 +1,7 @@
 // Replies to messages whose headers were written to attack the reader: an
 // address taken from a header never runs a command, never names a file and
-// never reaches the delivery command as more than one word or as an option.
+// never reaches the delivery command or UUCP as more than one word or as an
+// option.
 // Each case asserts that nothing was run or written, that the other
 // recipients were served, and that the text was kept in DEAD.
 #include "mail/tests/send_case.h"
@@ -16,11 +17,11 @@ std::string refused(const std::string &address) {
 
 TEST(MailHostileHeaders, NothingRunOrWritten) {
     const std::string pipe_sender = "From |touch${IFS}pwned1 Mon Jan  1 10:00:00 2024\n";
-    const std::string files = "To: ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 ann\n";
+    const std::string files = "To: ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 -oQ!x ann\n";
     const std::string shell_sender = "From x;touch${IFS}pwned6 Mon Jan  1 10:00:00 2024\n";
     const std::string shell_to = "To: $(touch${IFS}pwned7) `touch${IFS}pwned8` -oQ/tmp -Ccf\n";
     const std::string sent_to_ann =
-        "From me {DATE}\nTo: |touch${IFS}pwned1 ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 ann\n"
+        "From me {DATE}\nTo: |touch${IFS}pwned1 ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 -oQ!x ann\n"
         "Subject: Re: hi\n\nok\n\n";
     const harness::ProgramCase cases[] = {
         mail_case("a sender with a vertical bar and recipients that name files: only ann is served", {"-N"},
@@ -30,7 +31,7 @@ TEST(MailHostileHeaders, NothingRunOrWritten) {
             .directory("sub")
             .any_out()
             .err(refused("|touch${IFS}pwned1") + refused("./pwned2") + refused("../pwned3") + refused("c:pwned4") +
-                 refused("sub\\pwned5"))
+                 refused("sub\\pwned5") + refused("-oQ!x"))
             .expect("root/usr/mail/ann", sent_to_ann)
             .expect("dead.letter", "ok\n")
             .absent("pwned1")
