@@ -3,6 +3,8 @@
 // at the head, so the newest definition of a name is found first.
 #include "mail/aliases.h"
 
+#include "mail/name_chains.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,13 +28,7 @@ struct alias_node {
 
 alias_node *chains[ALIAS_CHAINS];
 
-int chain_of(const char *name) {
-    int16_t sum = 0;
-    for (const char *c = name; *c; ++c)
-        sum = static_cast<int16_t>(sum + static_cast<signed char>(*c));
-    int chain = sum % ALIAS_CHAINS;
-    return chain < 0 ? chain + ALIAS_CHAINS : chain;
-}
+int chain_of(const char *name) { return name_chain(name, ALIAS_CHAINS); }
 
 void print_alias(const alias_node &alias) {
     std::printf("%s\t", alias.words[0]);

@@ -114,4 +114,13 @@ void report_lock_busy(const char *path) {
     std::printf("\"%s\" is locked by another program; try again later\n", path);
 }
 
+bool lock_for_rewrite(const char *path, bool create, mailbox_lock &lock) {
+    lock_result taken = take_mailbox_lock(path, create, lock);
+    if (taken == LOCK_BUSY)
+        report_lock_busy(path);
+    else if (taken != LOCK_TAKEN)
+        rt::perrorf("rewriting \"%s\"", path);
+    return taken == LOCK_TAKEN;
+}
+
 } // namespace mail

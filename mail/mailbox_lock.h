@@ -33,4 +33,8 @@ void release_mailbox_lock(mailbox_lock &lock);
 // "\"%s\" is locked by another program; try again later\n", for LOCK_BUSY.
 void report_lock_busy(const char *path);
 
+// Takes the lock to rewrite a file; false after reporting why it could not
+// (busy, or "rewriting \"%s\"" through perrorf).
+bool lock_for_rewrite(const char *path, bool create, mailbox_lock &lock);
+
 } // namespace mail

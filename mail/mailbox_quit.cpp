@@ -76,6 +76,18 @@ bool loaded_bytes_unchanged(int handle) {
     return hash == facts.checksum;
 }
 
+// Writes every message whose fate is `wanted` to the scratch file and counts
+// them; false when writing failed.
+bool stage_messages(fate wanted, bool moving, std::FILE *scratch, unsigned &count) {
+    for (unsigned n = 1; n <= message_count(); ++n)
+        if (fate_of(*message_at(n), moving) == wanted) {
+            if (!copy_with_status(*message_at(n), scratch))
+                return false;
+            ++count;
+        }
+    return true;
+}
+
 struct quit_plan {
     std::string mbox;
     long mbox_start = 0, mbox_length = 0;   // in the scratch file
@@ -94,12 +106,8 @@ bool stage_mbox(int mbox_handle, std::FILE *scratch, quit_plan &plan) {
     bool after = is_on(VAR_APPEND);
     if (after && !append_from_handle(mbox_handle, 0, old_size, scratch))
         return false;
-    for (unsigned n = 1; n <= message_count(); ++n)
-        if (fate_of(*message_at(n), true) == fate::to_mbox) {
-            if (!copy_with_status(*message_at(n), scratch))
-                return false;
-            ++plan.moved;
-        }
+    if (!stage_messages(fate::to_mbox, true, scratch, plan.moved))
+        return false;
     if (!after && !append_from_handle(mbox_handle, 0, old_size, scratch))
         return false;
     plan.mbox_length = std::ftell(scratch) - plan.mbox_start;
@@ -113,12 +121,8 @@ bool stage_mailbox(int box_handle, long present_size, bool moving, std::FILE *sc
     plan.box_start = std::ftell(scratch);
     if (!append_from_handle(box_handle, 0, facts.preamble_size, scratch))
         return false;
-    for (unsigned n = 1; n <= message_count(); ++n)
-        if (fate_of(*message_at(n), moving) == fate::stays) {
-            if (!copy_with_status(*message_at(n), scratch))
-                return false;
-            ++plan.held;
-        }
+    if (!stage_messages(fate::stays, moving, scratch, plan.held))
+        return false;
     if (present_size > facts.size) {
         plan.new_mail = true;
         ++plan.held;
@@ -164,12 +168,7 @@ int quit_locked(const char *path, mailbox_lock &box) {
     std::vector<rewrite_entry> entries;
     int result = 0;
     if (moving) {
-        lock_result taken = take_mailbox_lock(plan.mbox.c_str(), true, mbox);
-        if (taken != LOCK_TAKEN) {
-            if (taken == LOCK_BUSY)
-                report_lock_busy(plan.mbox.c_str());
-            else
-                rt::perrorf("rewriting \"%s\"", plan.mbox.c_str());
+        if (!lock_for_rewrite(plan.mbox.c_str(), true, mbox)) {
             std::fclose(scratch);
             return 3;
         }
@@ -228,17 +227,10 @@ int quit_mailbox() {
     }
     finish_interrupted_rewrite(path);
     mailbox_lock box;
-    lock_result taken = take_mailbox_lock(path, false, box);
-    int result;
-    if (taken == LOCK_TAKEN) {
+    int result = 3;
+    if (lock_for_rewrite(path, false, box)) {
         result = quit_locked(path, box);
         release_mailbox_lock(box);
-    } else {
-        if (taken == LOCK_BUSY)
-            report_lock_busy(path);
-        else
-            rt::perrorf("rewriting \"%s\"", path);
-        result = 3;
     }
     if (result == 0)
         forget_loaded_mailbox();

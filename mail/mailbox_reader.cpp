@@ -27,6 +27,18 @@ loaded_file_facts facts;
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_word(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The text of the line from `at` on, blanks before it skipped, without the
+// line's end, cut to what the field holds.
+void copy_field(char *field, std::size_t room, const std::string &line, std::size_t at) {
+    while (at < line.size() && is_blank(line[at]))
+        ++at;
+    std::size_t length = 0;
+    while (length + 1 < room && at + length < line.size() && line[at + length] != '\n' && line[at + length] != '\r')
+        ++length;
+    std::memcpy(field, line.data() + at, length);
+    field[length] = '\0';
+}
+
 // Sender and date from a "From " line.
 void take_from_line(message_record &m, const std::string &line) {
     std::size_t at = 5;
@@ -38,26 +50,10 @@ void take_from_line(message_record &m, const std::string &line) {
     m.sender = strndup(line.data() + start, at - start);
     if (m.sender == nullptr)
         rt::perrorf("out of memory");
-    while (at < line.size() && is_blank(line[at]))
-        ++at;
-    // The date: up to 16 characters, without the line's end.
-    std::size_t length = 0;
-    while (length < 16 && at + length < line.size() && line[at + length] != '\n' && line[at + length] != '\r')
-        ++length;
-    std::memcpy(m.date, line.data() + at, length);
-    m.date[length] = '\0';
+    copy_field(m.date, sizeof m.date, line, at);
 }
 
-void take_subject(message_record &m, const std::string &line) {
-    std::size_t at = 9;
-    while (at < line.size() && is_blank(line[at]))
-        ++at;
-    std::size_t length = 0;
-    while (length < 25 && at + length < line.size() && line[at + length] != '\n' && line[at + length] != '\r')
-        ++length;
-    std::memcpy(m.subject, line.data() + at, length);
-    m.subject[length] = '\0';
-}
+void take_subject(message_record &m, const std::string &line) { copy_field(m.subject, sizeof m.subject, line, 9); }
 
 struct load_progress {
     message_record *latest = nullptr;

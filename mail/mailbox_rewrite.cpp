@@ -286,14 +286,8 @@ struct recovery {
 // The new contents of one file: the journal's, then what was appended since.
 bool plan_recovery(std::FILE *journal, char state, const journal_file &f, recovery &r) {
     mailbox_lock lock;
-    lock_result taken = take_mailbox_lock(f.path.c_str(), true, lock);
-    if (taken != LOCK_TAKEN) {
-        if (taken == LOCK_BUSY)
-            report_lock_busy(f.path.c_str());
-        else
-            rt::perrorf("rewriting \"%s\"", f.path.c_str());
+    if (!lock_for_rewrite(f.path.c_str(), true, lock))
         return false;
-    }
     r.locks.push_back(lock);
     long end = size_of(lock.handle);
     long tail = appended_from(lock.handle, state, f.plan);

@@ -120,18 +120,6 @@ std::string in_home(const char *file, bool backslash_counts) {
     return path + file;
 }
 
-void import_environment() {
-    static const char *const names[] = {
-        "crt", "screen", "toplines", "HOME", "MAILRC", "cmd", "conv", "DEAD", "EDITOR", "escape", "folder",
-        "MBOX", "LISTER", "PAGER", "prompt", "record", "sendmail", "SHELL", "sign", "Sign", "VISUAL",
-        "allnet", "append", "askcc", "asksub", "autoprint", "bang", "debug", "dot", "header", "hold",
-        "ignore", "ignoreeof", "keep", "keepsave", "metoo", "onehop", "outfolder", "page", "quiet", "save",
-        "sendwait", "showto"};
-    for (const char *name : names)
-        if (const char *value = rt::getenv(name))
-            set_variable(name, value, true);
-}
-
 // Start-up steps before the options: scratch name, variables, defaults.
 int prepare() {
     program.scratch_name = rt::tempnam(nullptr, scratch_prefix());

@@ -4,11 +4,15 @@
 // name's characters (signed), which is the order `set` lists them in.
 #include "mail/variables.h"
 
+#include "mail/name_chains.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+
+#include "runtime/startup.h"
 
 namespace mail {
 
@@ -96,13 +100,7 @@ string_value_slot strings[STRING_VARIABLES];
 
 const char empty_text[] = "";
 
-int chain_of(const char *name) {
-    int16_t sum = 0;
-    for (const char *c = name; *c; ++c)
-        sum = static_cast<int16_t>(sum + static_cast<signed char>(*c));
-    int chain = sum % CHAINS;
-    return chain < 0 ? chain + CHAINS : chain;
-}
+int chain_of(const char *name) { return name_chain(name, CHAINS); }
 
 const variable_node *find(const char *name) {
     for (const variable_node *node = chains[chain_of(name)]; node; node = node->next)
@@ -151,6 +149,12 @@ void create_variables() {
         case KIND_STRING: store_string(spec.index, spec.default_text, false); break;
         }
     }
+}
+
+void import_environment() {
+    for (const variable_spec &spec : table)
+        if (const char *value = rt::getenv(spec.name))
+            set_variable(spec.name, value, true);
 }
 
 long number_value(number_variable variable) { return numbers[variable]; }

@@ -29,6 +29,10 @@ enum boolean_variable {
 // Creates every variable with its default and hash node (start-up step 2).
 void create_variables();
 
+// Every variable that the environment holds by exactly its name is set
+// from it, in table order, read-only ones too (start-up step 4).
+void import_environment();
+
 long number_value(number_variable variable);
 bool is_on(boolean_variable variable);
 // The value, null when absent.

@@ -232,7 +232,13 @@ class LargeMailboxes(unittest.TestCase):
     def test_thousand_messages(self):
         f = Fixture(self)
         f.add(f.box, [make_message("k%d" % i, read=i % 2 == 1) for i in range(1000)])
+        os.chmod(f.box, 0o640)
+        inode = os.stat(f.box).st_ino
         result = f.run_mail()
+        # Rewritten in place: the same file, with its mode.
+        self.assertEqual(os.stat(f.box).st_ino, inode)
+        self.assertEqual(os.stat(f.box).st_mode & 0o777, 0o640)
+        self.assertEqual(os.stat(f.mbox).st_mode & 0o777, 0o600)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(b"Saved 500 messages", result.stdout)
         self.assertIn(b"Held 500 messages", result.stdout)

@@ -76,6 +76,8 @@ class TerminalSessions(unittest.TestCase):
         t.keys("echo never", "C-c")
         screen = t.wait_for("Interrupt")
         self.assertNotIn("never\n", screen.replace("echo never", ""))
+        t.keys("C-c")   # the handler stays in place for the next one
+        t.wait_for("Interrupt", after=1)
         t.keys("echo after", "Enter")
         t.wait_for("\nafter")
         t.keys("xit", "Enter")
