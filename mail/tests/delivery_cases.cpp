@@ -45,6 +45,21 @@ TEST(MailDelivery, LocalMailboxesAndFiles) {
     send_test::expect_sent_cases(cases);
 }
 
+TEST(MailDelivery, NoRecipientIsDropped) {
+    std::vector<std::string> names;
+    for (int n = 0; n < 70; ++n)
+        names.push_back("u" + std::to_string(n));
+    mail_case c("seventy recipients on the command line and forty more by ~t", names, "~t");
+    for (int n = 70; n < 110; ++n)
+        c.c.stdin_text += " u" + std::to_string(n);
+    c.c.stdin_text += "\nx\n";
+    harness::RunResult r = harness::run_case(c);
+    EXPECT_EQ(0, r.status) << r.stderr_text;
+    for (int n = 0; n < 110; ++n)
+        EXPECT_TRUE(std::filesystem::exists(r.directory + "/root/usr/mail/u" + std::to_string(n))) << n;
+    harness::remove_directory(r.directory);
+}
+
 TEST(MailDelivery, CommandsAndTheDeliveryCommand) {
     auto sent = [](const std::string &to) { return FROM + "To: " + to + "\n\nbody\n\n"; };
     const harness::ProgramCase cases[] = {
