@@ -32,6 +32,14 @@ TEST(MailDelivery, LocalMailboxesAndFiles) {
             .status(1)
             .expect("dead.letter", "keep me\n")
             .expect("root/usr/mail/joe", FROM + "To: nodir/box joe\n\nkeep me\n\n"),
+        mail_case("a write that fails as on a full disk leaves the mailbox as it was", {"joe"}, "keep me\n")
+            .env("MAIL_FAULT=append:fail")
+            .file("root/usr/mail/joe", OLD_MAIL)
+            .err("mail: mail: writing mailbox \"{DIR}/root/usr/mail/joe\": no space left on device\n")
+            .out("\"{DIR}/dead.letter\" 1/8\n")
+            .status(1)
+            .expect("root/usr/mail/joe", OLD_MAIL)
+            .expect("dead.letter", "keep me\n"),
         mail_case("rmail sends like mail", {"joe"}, "x\n")
             .argv0("rmail")
             .expect("root/usr/mail/joe", FROM + "To: joe\n\nx\n\n"),
