@@ -39,11 +39,15 @@ bool have(const char *program) { return std::system((std::string("command -v ") 
 // holds root/usr/mail; the exit status lands in the file "status".
 class composing_terminal {
   public:
-    explicit composing_terminal(const std::string &arguments, const std::string &mail_rc = "") {
+    // `mailbox`, when given, is the user me's system mailbox.
+    explicit composing_terminal(const std::string &arguments, const std::string &mail_rc = "",
+                                const std::string &mailbox = "") {
         char pattern[] = "/tmp/mail-terminal-XXXXXX";
         directory_ = ::mkdtemp(pattern);
         fs::create_directories(directory_ + "/root/usr/mail");
         std::ofstream(directory_ + "/mail.rc") << mail_rc;
+        if (!mailbox.empty())
+            std::ofstream(directory_ + "/root/usr/mail/me") << mailbox;
         socket_ = directory_ + "/tmux.socket";
         std::string command = "cd " + directory_ + " && env -i TERM=screen PATH=/usr/bin:/bin SHELL=/bin/sh LOGNAME=me TZ=GMT HOME=" +
                               directory_ + " ROOTDIR=" + directory_ + "/root " + harness::bin_dir() + "/mail " + arguments +
@@ -174,6 +178,24 @@ TEST(MailComposeTerminal, InterruptOnceWarnsTwiceKills) {
     EXPECT_EQ(1, term.finished());
     EXPECT_EQ("line one\nline two\n", term.file("dead.letter"));
     EXPECT_FALSE(term.exists("root/usr/mail/joe"));
+}
+
+TEST(MailComposeTerminal, InterruptsInTheMailCommandReturnToThePrompt) {
+    composing_terminal term("-N", "set quiet\n", "From ann Mon Jan  1 10:00:00 2024\nSubject: hi\n\ntext\n\n");
+    ASSERT_TRUE(term.wait_for("?"));
+    term.type("mail ann\n");
+    ASSERT_TRUE(term.wait_for("Subject:"));
+    term.type("s\nkept\n");
+    term.press("C-c");
+    ASSERT_TRUE(term.wait_for("(Interrupt -- one more to kill letter)"));
+    term.press("C-c");
+    ASSERT_TRUE(term.wait_for("Interrupt\n"));
+    term.press("Enter");   // the line ends the abandoned read; the next one is a command again
+    ASSERT_TRUE(term.wait_for("?", 2));
+    term.type("x\n");
+    EXPECT_EQ(0, term.finished());
+    EXPECT_EQ("kept\n", term.file("dead.letter"));
+    EXPECT_FALSE(term.exists("root/usr/mail/ann"));
 }
 
 TEST(MailComposeTerminal, IgnoreEofKeepsReading) {
