@@ -40,7 +40,11 @@ int show_list_line(const char *word) {
         clear_marks();
         return RESULT_ERROR;
     }
-    int result = find_command("type")->handler(find_command("type")->flags);
+    const command_entry &type = *find_command("type");
+    const char *saved_name = rt::program_name;
+    rt::program_name = type.name;
+    int result = type.handler(type.flags);
+    rt::program_name = saved_name;
     clear_marks();
     return result;
 }

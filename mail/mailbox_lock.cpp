@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "runtime/errors.h"
+#include "runtime/handles.h"
 #include "runtime/file_locks.h"
 #include "runtime/paths.h"
 #include "runtime/process.h"
@@ -19,18 +20,34 @@ namespace mail {
 
 namespace {
 
-constexpr auto LOCK_WAIT = std::chrono::seconds(5);
 constexpr auto RETRY_PAUSE = std::chrono::milliseconds(20);
 constexpr long STALE_SECONDS = 5 * 60;
 
 using clock_type = std::chrono::steady_clock;
 
-// A dot file older than five minutes was left by a program that died.
+// The process identifier a dot file of ours holds, or 0 (other programs
+// leave it empty).
+long holder_of(const char *dot_path) {
+    int handle = rt::open(dot_path, rt::OPEN_READ);
+    if (handle < 0)
+        return 0;
+    char text[24] = {};
+    int got = rt::read(handle, text, sizeof text - 1);
+    rt::close(handle);
+    char *end = nullptr;
+    long id = got > 0 ? std::strtol(text, &end, 10) : 0;
+    return (id > 0 && end != nullptr && *end == '\n') ? id : 0;
+}
+
+// A dot file older than five minutes, or one whose holder no longer runs,
+// was left by a program that died.
 bool remove_if_stale(const char *dot_path) {
     rt::file_status status;
     if (rt::stat(dot_path, &status) != 0)
         return true;   // gone already: try again at once
-    if (rt::time(nullptr) - static_cast<long>(status.st_mtime) < STALE_SECONDS)
+    long holder = holder_of(dot_path);
+    bool dead = holder != 0 && !rt::host_process_exists(holder);
+    if (!dead && rt::time(nullptr) - static_cast<long>(status.st_mtime) < STALE_SECONDS)
         return false;
     rt::unlink(dot_path);
     return true;
@@ -42,6 +59,9 @@ lock_result take_dot_lock(const std::string &dot_path, clock_type::time_point de
     for (;;) {
         int handle = rt::create_new_file(dot_path.c_str());
         if (handle >= 0) {
+            // Our process identifier, so a lock left by a crash is known stale at once.
+            std::string holder = std::to_string(rt::host_process_id()) + "\n";
+            rt::write(handle, holder.data(), static_cast<unsigned>(holder.size()));
             rt::close(handle);
             lock.dot_path = strdup(dot_path.c_str());
             return LOCK_TAKEN;
@@ -82,9 +102,9 @@ lock_result take_file_lock(int handle, clock_type::time_point deadline) {
 
 } // namespace
 
-lock_result take_mailbox_lock(const char *path, bool create, mailbox_lock &lock) {
+lock_result take_mailbox_lock(const char *path, bool create, mailbox_lock &lock, int wait_seconds) {
     lock = mailbox_lock{};
-    clock_type::time_point deadline = clock_type::now() + LOCK_WAIT;
+    clock_type::time_point deadline = clock_type::now() + std::chrono::seconds(wait_seconds);
     lock_result result = take_dot_lock(std::string(path) + ".lock", deadline, lock);
     if (result != LOCK_TAKEN)
         return result;

@@ -1,6 +1,7 @@
 // The lock that mail programs on POSIX share for a mailbox: the dot file
-// "<mailbox>.lock", created exclusively (one older than 5 minutes is stale
-// and removed), plus an fcntl write lock on the whole mailbox.  Everything
+// "<mailbox>.lock", created exclusively and holding our process identifier
+// (one older than 5 minutes, or whose process no longer runs, is stale and
+// removed), plus an fcntl write lock on the whole mailbox.  Everything
 // that changes a mailbox (quitting, delivery, save/write/copy) holds it.
 // Owned by mail-core (mailbox_lock.cpp).
 //
@@ -23,9 +24,9 @@ enum lock_result {
 };
 
 // Takes the lock on `path`, opening the file for reading and writing (and
-// creating it, owner-only, when `create` is set).  Waits a few seconds for a
-// lock another program holds.
-lock_result take_mailbox_lock(const char *path, bool create, mailbox_lock &lock);
+// creating it, owner-only, when `create` is set).  Waits up to
+// `wait_seconds` for a lock another program holds.
+lock_result take_mailbox_lock(const char *path, bool create, mailbox_lock &lock, int wait_seconds = 5);
 
 // Releases both locks and closes the handle.
 void release_mailbox_lock(mailbox_lock &lock);

@@ -165,8 +165,10 @@ unsigned read_mailbox(const char *path) {
     set_loaded_mailbox(path, stream);
     facts = loaded_file_facts{};
     // The lock's own handle is closed before the stream is, as the lock wants.
+    // A delivery holds the lock for moments: a lock held longer (or one we
+    // may not take, on a read-only file) does not stop the reading.
     mailbox_lock lock;
-    bool locked = take_mailbox_lock(path, false, lock) == LOCK_TAKEN;
+    bool locked = take_mailbox_lock(path, false, lock, 1) == LOCK_TAKEN;
     load_lines(stream);
     if (locked)
         release_mailbox_lock(lock);

@@ -160,13 +160,12 @@ int reading_mode(const options &o) {
     return read_mode(file.c_str(), user);
 }
 
-int sending_mode(int argc, char **argv, const options &o) {
+int sending_mode(char **recipients, const options &o) {
     if (o.reading_only > 0) {
         std::fputs("Options applying only to interactive use were given.\n", stderr);
         return usage_error();
     }
-    (void)argc;
-    return send_to(argv + o.first_operand, program.subject);
+    return send_to(recipients, program.subject);
 }
 
 } // namespace
@@ -179,9 +178,10 @@ int run_mail(int argc, char **argv) {
     if (int status = take_options(argc, argv, o))
         leave_program(status);
     install_interrupt_handler();
-    set_mode(o.first_operand < argc ? 's' : 'r');
+    bool sending = o.first_operand < argc;
+    set_mode(sending ? 's' : 'r');
     run_startup_files();
-    int status = program.mode == 's' ? sending_mode(argc, argv, o) : reading_mode(o);
+    int status = sending ? sending_mode(argv + o.first_operand, o) : reading_mode(o);
     leave_program(status);
 }
 

@@ -53,6 +53,14 @@ int create_new_file(const char *path) {
     return static_cast<int>(dos::check(handle));
 }
 
+long host_process_id() { return static_cast<long>(::getpid()); }
+
+bool host_process_exists(long id) {
+    if (id <= 0 || static_cast<long>(static_cast<pid_t>(id)) != id)
+        return true;
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
+}
+
 void kill_process_now() {
     ::kill(::getpid(), SIGKILL);
     ::_exit(137);

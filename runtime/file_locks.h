@@ -22,6 +22,11 @@ int commit_handle(int handle);
 // name exists).  Works on every image (DOS "create new file").
 int create_new_file(const char *path);
 
+// The host's identifier of this process, and whether a process with that
+// identifier still runs on this host (false only when it surely does not).
+long host_process_id();
+bool host_process_exists(long id);
+
 // Ends the process at once with SIGKILL: no stream is flushed, no file removed.
 [[noreturn]] void kill_process_now();
 

@@ -162,11 +162,8 @@ class KilledQuit(unittest.TestCase):
             out.write(b"\n" if not before.endswith(b"\n\n") else b"")
             out.write(late.as_bytes(unixfrom=True).replace(b"\nFrom the", b"\n>From the") + b"\n")
         f.expected[late["Message-ID"]] = stored_body(late)
-        # The dead program's dot files go stale.
-        for path in (f.box + ".lock", f.mbox + ".lock"):
-            if os.path.exists(path):
-                old = time.time() - 600
-                os.utime(path, (old, old))
+        # The dead program's dot files name a process that no longer runs:
+        # the next mail takes them as stale.
         result = f.run_mail("exit\n")
         self.assertEqual(result.returncode, 0, result.stderr)
         finished = b"Finished the interrupted rewrite" in result.stdout
@@ -190,6 +187,36 @@ class KilledQuit(unittest.TestCase):
                 continue   # only one file is rewritten
             with self.subTest(point=point):
                 self.killed_at(point, [make_message("n%d" % i, extra_lines=3000) for i in range(8)], [])
+
+
+class PythonsLock(unittest.TestCase):
+    def test_quit_waits_for_pythons_lock(self):
+        f = Fixture(self)
+        f.add(f.box, [make_message("m", read=True)])
+        before = read(f.box)
+        box = mailbox.mbox(f.box)
+        box.lock()
+        try:
+            result = f.run_mail("quit\nexit\n")
+        finally:
+            box.unlock()
+            box.close()
+        self.assertIn(b"is locked by another program; try again later", result.stdout)
+        self.assertEqual(read(f.box), before)
+        self.assertFalse(os.path.exists(f.mbox))
+
+
+class StaleLocks(unittest.TestCase):
+    def test_old_empty_lock_is_stale(self):
+        f = Fixture(self)
+        f.add(f.box, [make_message("m")])
+        with open(f.box + ".lock", "w"):
+            pass
+        old = time.time() - 600
+        os.utime(f.box + ".lock", (old, old))
+        result = f.run_mail()
+        self.assertIn(b"Held 1 message", result.stdout)
+        self.assertFalse(os.path.exists(f.box + ".lock"))
 
 
 class FullDisk(unittest.TestCase):
