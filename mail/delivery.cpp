@@ -54,25 +54,7 @@ int deliver_to_file(const std::string &path, const std::string &text, const char
 
 int deliver_to_spool(std::string_view address, std::string_view body) {
     std::optional<spool_files> files = uucp_spool(address);
-    if (!files)
-        return 1;
-    int handle = create_spool_file(files->data);
-    if (handle < 0) {
-        rt::perrorf("creating UUCP spool file \"%s\"", files->data.c_str());
-        remove_spool_files(*files, false);
-        return 1;
-    }
-    std::string text = delivered_text(body, message_route::remote);
-    rt::error_number = 0;
-    bool written = rt::write(handle, text.data(), static_cast<unsigned>(text.size())) == static_cast<int>(text.size());
-    if (!written && rt::error_number == 0)
-        rt::error_number = rt::E_NO_SPACE;   // a short write: the file can grow no further
-    if (rt::close(handle) != 0 || !written) {
-        rt::perrorf("mail: writing mailbox \"%s\"", files->data.c_str());
-        remove_spool_files(*files, true);
-        return 1;
-    }
-    return 0;
+    return files && write_spool_data(*files, delivered_text(body, message_route::remote)) ? 0 : 1;
 }
 
 void report_unsafe(std::string_view address) {

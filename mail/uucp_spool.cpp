@@ -26,8 +26,14 @@ std::string six_digits(unsigned sequence) {
     return text;
 }
 
+// A short write without an error means the file can grow no further.
 bool write_all(int handle, const std::string &text) {
-    return rt::write(handle, text.data(), static_cast<unsigned>(text.size())) == static_cast<int>(text.size());
+    rt::error_number = 0;
+    if (rt::write(handle, text.data(), static_cast<unsigned>(text.size())) == static_cast<int>(text.size()))
+        return true;
+    if (rt::error_number == 0)
+        rt::error_number = rt::E_NO_SPACE;
+    return false;
 }
 
 // The 4 digits the file holds, or 0 when it holds fewer (a new file).
@@ -38,14 +44,36 @@ unsigned read_sequence(int handle) {
     return static_cast<unsigned>(std::strtoul(std::string(digits, SEQUENCE_DIGITS).c_str(), nullptr, 10));
 }
 
-bool write_spool_file(const std::string &path, const std::string &text) {
+enum class spool_write { written, not_created, not_written };
+
+// Creates a spool file exclusively and fills it; a file that could not be
+// filled whole is removed again.
+spool_write write_new_file(const std::string &path, const std::string &text) {
     int handle = create_spool_file(path);
-    bool written = handle >= 0 && write_all(handle, text);
-    if (handle >= 0 && rt::close(handle) != 0)
+    if (handle < 0)
+        return spool_write::not_created;
+    bool written = write_all(handle, text);
+    if (rt::close(handle) != 0)
         written = false;
-    if (!written)
-        rt::perrorf("%s", path.c_str());
-    return written;
+    if (written)
+        return spool_write::written;
+    int saved = rt::error_number;
+    rt::unlink(path.c_str());
+    rt::error_number = saved;
+    return spool_write::not_written;
+}
+
+bool write_spool_file(const std::string &path, const std::string &text) {
+    if (write_new_file(path, text) == spool_write::written)
+        return true;
+    rt::perrorf("%s", path.c_str());
+    return false;
+}
+
+// Takes back the execute and command files.
+void remove_control_files(const spool_files &files) {
+    rt::unlink(files.execute.c_str());
+    rt::unlink(files.command.c_str());
 }
 
 bool names_own_machine(std::string_view address) {
@@ -134,11 +162,19 @@ std::optional<spool_files> uucp_spool(std::string_view address) {
     return files;
 }
 
-void remove_spool_files(const spool_files &files, bool with_data) {
-    rt::unlink(files.execute.c_str());
-    rt::unlink(files.command.c_str());
-    if (with_data)
-        rt::unlink(files.data.c_str());
+bool write_spool_data(const spool_files &files, const std::string &text) {
+    switch (write_new_file(files.data, text)) {
+    case spool_write::written:
+        return true;
+    case spool_write::not_created:
+        rt::perrorf("creating UUCP spool file \"%s\"", files.data.c_str());
+        break;
+    case spool_write::not_written:
+        rt::perrorf("mail: writing mailbox \"%s\"", files.data.c_str());
+        break;
+    }
+    remove_control_files(files);
+    return false;
 }
 
 } // namespace mail

@@ -32,15 +32,17 @@ struct spool_files {
 };
 
 // Writes the execute and command files for the address and returns the
-// three names (the caller creates the data file with create_spool_file), or
+// three names (the caller writes the data file with write_spool_data), or
 // none after a report; nothing is left behind then.
 std::optional<spool_files> uucp_spool(std::string_view address);
 
-// Takes back the execute and command files, and the data file when
-// `with_data`: the transport must never send part of a message.
-void remove_spool_files(const spool_files &files, bool with_data);
+// Creates the data file and writes the message into it; after a failure
+// (reported) no spool file of the message is left, so the transport never
+// sends part of one.
+bool write_spool_data(const spool_files &files, const std::string &text);
 
-// Creates a spool file exclusively; the handle or -1.
+// Creates a spool file exclusively; the handle, or -1 (E_EXISTS for an
+// existing name).
 int create_spool_file(const std::string &path);
 
 // The four lines of the execute file and the two of the command file.
