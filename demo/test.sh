@@ -4,5 +4,5 @@ run 0x1F -eq 31
 run -d . -a ! -f .
 run abc = abd -o -n ''
 run '(' a = a
-# Called as [ (argument 0 exactly "["), it wants a closing ].
+# Called as [ (argument 0 "[", or a path ending in "/["), it wants a closing ].
 echo "\$ [ 1 -lt 2 ]"; (exec -a '[' "$BIN/test" 1 -lt 2 ']'); echo "  exit status $?"

@@ -1,6 +1,7 @@
 // The environment-armed fault hook.
 #include "mail/fault_points.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "runtime/errors.h"
@@ -30,6 +31,8 @@ bool armed(const char *point, const char *action) {
 void fault_point(const char *point) {
     if (armed(point, ""))
         rt::kill_process_now();
+    if (armed(point, "term"))
+        std::raise(SIGTERM);
 }
 
 bool fault_write_fails(const char *point) {

@@ -1,7 +1,8 @@
 // Fault injection for the tests that prove no mail is lost.  Inert unless
 // the environment variable MAIL_FAULT names a point:
 //   MAIL_FAULT=<point>        the process dies with SIGKILL at that point;
-//   MAIL_FAULT=<point>:fail   the write at that point fails as on a full disk.
+//   MAIL_FAULT=<point>:fail   the write at that point fails as on a full disk;
+//   MAIL_FAULT=<point>:term   the process gets SIGTERM at that point.
 // Owned by mail-core.
 #pragma once
 

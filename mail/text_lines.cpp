@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "mail/interrupts.h"
+
 namespace mail {
 
 bool read_text_line(std::FILE *stream, std::string &line) {
@@ -13,6 +15,9 @@ bool read_text_line(std::FILE *stream, std::string &line) {
         line.push_back(static_cast<char>(c));
         if (c == '\n')
             return true;
+        // A line without end (a device, say) can still be interrupted.
+        if (line.size() % 65536 == 0 && interrupt_pending())
+            break;
     }
     return !line.empty();
 }

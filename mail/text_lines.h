@@ -11,7 +11,7 @@
 namespace mail {
 
 // Reads the next line into `line` (replacing it); false at the end of input
-// with nothing read.
+// with nothing read.  An interrupt ends a very long line early.
 bool read_text_line(std::FILE *stream, std::string &line);
 
 // "\n" or "\r\n".

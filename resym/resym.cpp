@@ -1,6 +1,7 @@
 #include "resym/resym.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "resym/executable.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kSeekEnd = 2;
 constexpr unsigned kReadChunk = 16384;
+constexpr std::size_t kLongestMapLine = 65536;
 
 int fail(const char *message) {
     std::fputs(message, stderr);
@@ -38,18 +40,48 @@ unsigned read_fully(int handle, std::uint8_t *buffer, unsigned count) {
     return total;
 }
 
-// The rest of the file; a read error ends it like the end of the file.
-std::string read_all(int handle) {
+// The map text, up to the end of the file or up to the start of a line
+// longer than kLongestMapLine (then `cut` is set): a line can be long, but a
+// file that never ends its line is no map.  A read error ends the text like
+// the end of the file.
+std::string read_map_text(int handle, bool &cut) {
     std::string text;
+    std::size_t line_length = 0;   // of the line read so far
     char chunk[kReadChunk];
-    for (int got; (got = rt::read(handle, chunk, sizeof chunk)) > 0;) text.append(chunk, std::size_t(got));
+    cut = false;
+    for (int got; (got = rt::read(handle, chunk, sizeof chunk)) > 0;) {
+        for (std::size_t at = 0, size = std::size_t(got); at < size;) {
+            const char *newline = static_cast<const char *>(std::memchr(chunk + at, '\n', size - at));
+            std::size_t piece = newline ? std::size_t(newline - chunk) - at : size - at;
+            if (line_length + piece > kLongestMapLine) {
+                text.append(chunk, at);
+                text.resize(text.size() - line_length);
+                cut = true;
+                return text;
+            }
+            line_length = newline ? 0 : line_length + piece;
+            at += newline ? piece + 1 : piece;
+        }
+        text.append(chunk, std::size_t(got));
+    }
     return text;
+}
+
+// Opening a pipe would wait for a writer and a device need not end, and
+// neither is a file to append to or a map to read.
+bool refused_as_not_a_file(const char *name) {
+    rt::file_status status;
+    if (rt::stat(name, &status) != 0) return false;   // opening it reports why
+    if ((status.st_mode & rt::MODE_TYPE_MASK) == rt::MODE_REGULAR && !rt::is_device(name)) return false;
+    fail_with_name("resym: file \"%s\" is not a regular file\n", name);
+    return true;
 }
 
 // Opens the executable and checks that it is one and carries nothing after
 // its image.  Returns the handle, positioned at the end, with the image
 // length; -1 after reporting why not.
 int open_stripped_executable(const char *name, long &image_length) {
+    if (refused_as_not_a_file(name)) return -1;
     int handle = rt::open(name, rt::OPEN_READ_WRITE);
     if (handle < 0) {
         fail_with_name("resym: file \"%s\" not found\n", name);
@@ -67,14 +99,27 @@ int open_stripped_executable(const char *name, long &image_length) {
     return -1;
 }
 
-// Builds the block from the map text; the status of the map's last section.
-int build_block(const char *executable, std::string_view map_text, symbol_block &block) {
+// Builds the block from the map text; the status of the map's last section,
+// failed too when the text was cut at an endless line.
+int build_block(const char *executable, std::string_view map_text, bool cut, symbol_block &block) {
     block.add_module(module_name(executable));
     block.add_fixed_record();
     section_result result = read_map(map_text, block, stderr);
     block.add_end();
-    if (result == SECTION_FAILED) std::fputs(kMapFormatError, stderr);
-    return result == SECTION_WELL_FORMED ? STATUS_DONE : STATUS_FAILED;
+    if (result == SECTION_WELL_FORMED && !cut) return STATUS_DONE;
+    std::fputs(kMapFormatError, stderr);
+    return STATUS_FAILED;
+}
+
+// A block that could not be written whole is taken off again (a zero-byte
+// write truncates), so the executable is as it was and the run can be
+// repeated once there is room.
+int undo_partial_append(int exe, const char *name, long image_length) {
+    std::fputs("resym: write error on exe file\n", stderr);
+    if (rt::lseek(exe, image_length, 0) != image_length || rt::write(exe, "", 0) != 0)
+        std::fprintf(stderr, "resym: file \"%s\" could not be cut back to its original %ld bytes\n", name,
+                     image_length);
+    return STATUS_FAILED;
 }
 
 int append_symbols(const char *executable, const char *map_name, symbol_block &block) {
@@ -82,21 +127,26 @@ int append_symbols(const char *executable, const char *map_name, symbol_block &b
     int exe = open_stripped_executable(executable, image_length);
     if (exe < 0) return STATUS_FAILED;
     block.set_header(std::uint32_t(image_length));
+    if (refused_as_not_a_file(map_name)) {
+        rt::close(exe);
+        return STATUS_FAILED;
+    }
     int map = rt::open(map_name, rt::OPEN_READ);
     if (map < 0) {
         rt::close(exe);
         return fail("resym: map file not found\n");
     }
-    std::string map_text = read_all(map);
+    bool cut = false;
+    std::string map_text = read_map_text(map, cut);
     rt::close(map);
-    int status = build_block(executable, map_text, block);
+    int status = build_block(executable, map_text, cut, block);
     if (block.out_of_memory()) {
         // A partial block is never written: the executable stays as it was.
         rt::close(exe);
         return fail("resym: no space for buffers\n");
     }
     if (rt::write(exe, block.data(), unsigned(block.size())) != int(block.size()))
-        status = fail("resym: write error on exe file\n");
+        status = undo_partial_append(exe, executable, image_length);
     rt::close(exe);
     return status;
 }

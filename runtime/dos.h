@@ -33,6 +33,7 @@ enum : int {
     ATTR_VOLUME_LABEL = 0x08,
     ATTR_DIRECTORY = 0x10,
     ATTR_ARCHIVE = 0x20,
+    ATTR_DEVICE = 0x40,         // find_first: the name is a device, not a file
 };
 
 // Device information bits of a handle.
@@ -106,6 +107,17 @@ struct services {
     // Critical errors: installs the answer-fail handler; extended error of the last failure.
     void (*install_critical_error_policy)();
     int (*extended_error)();
+    // Programs side by side, where the image has them (the host); null in an
+    // image that runs one program at a time, as DOS does, whose pipes are
+    // then temporary files.  start_piped starts a program without waiting,
+    // its handle `child_handle` (0 or 1) joined to a new pipe whose other end
+    // it stores in *own_end: the child's identifier (> 0) or -DOS error
+    // code.  wait_child waits for such a child: its return code or -code.
+    long (*start_piped)(const program_request &request, int child_handle, int *own_end);
+    long (*wait_child)(long child);
+    // The shell that runs command lines when neither SHELL nor COMSPEC names
+    // one; null when the image has none.
+    const char *(*default_shell)();
     // The break vector: what a break does now, and replacing it.
     break_action (*get_break)();
     void (*set_break)(break_action action, void (*routine)());
@@ -115,6 +127,8 @@ struct services {
     long (*create)(const char *path, int attributes);       // creates or truncates
     // Creates a name that does not exist yet, readable and writable by the
     // owner only, never through an existing name or link; -80 when it exists.
+    // It is for temporary files: where the image has signals that end the
+    // program, such a file is removed then unless `remove` removed it before.
     long (*create_new)(const char *path);
     long (*read)(int handle, void *buffer, unsigned count);
     long (*write)(int handle, const void *buffer, unsigned count);  // 0 bytes truncates

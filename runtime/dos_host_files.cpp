@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace rt::dos::host {
 
@@ -85,12 +87,18 @@ long create(const char *path, int attributes) {
     return handle;
 }
 
+// A file made this way is a temporary file: an ending signal removes it
+// unless it has been removed before.
 long create_new(const char *path) {
     std::string name;
     if (!host_path(path, name))
         return -3;
+    ending_signals_blocked held;
     int handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    return handle >= 0 ? handle : failure();
+    if (handle < 0)
+        return failure();
+    track_temporary(name);
+    return handle;
 }
 
 long read(int handle, void *buffer, unsigned count) {
@@ -101,7 +109,44 @@ long read(int handle, void *buffer, unsigned count) {
     return done >= 0 ? done : failure();
 }
 
+// Handles that feed a running command's standard input.  A command may stop
+// reading before its input ends (a pager that is quit, head): what is
+// written to it after that is dropped, so that writing to a command never
+// fails and never ends the writer, as when the command reads its input from
+// a temporary file.
+std::vector<bool> command_inputs;
+
+bool is_command_input(int handle) {
+    return handle >= 0 && static_cast<std::size_t>(handle) < command_inputs.size() && command_inputs[handle];
+}
+
+// The broken-pipe signal a write to a command raises is taken back, unless
+// one was pending already.
+long write_to_command(int handle, const void *buffer, unsigned count) {
+    sigset_t broken_pipe, saved, pending;
+    sigemptyset(&broken_pipe);
+    sigaddset(&broken_pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &broken_pipe, &saved);
+    bool was_pending = ::sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE);
+    ssize_t done;
+    do
+        done = ::write(handle, buffer, count);
+    while (done < 0 && errno == EINTR);
+    int error = errno;
+    if (done < 0 && error == EPIPE) {
+        if (!was_pending) {
+            struct timespec none{};
+            ::sigtimedwait(&broken_pipe, nullptr, &none);
+        }
+        done = count;
+    }
+    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    return done >= 0 ? done : -dos_code(error);
+}
+
 long write(int handle, const void *buffer, unsigned count) {
+    if (count != 0 && is_command_input(handle))
+        return write_to_command(handle, buffer, count);
     if (count == 0) {
         // A zero-byte write truncates the file at the current position.
         off_t position = ::lseek(handle, 0, SEEK_CUR);
@@ -121,7 +166,11 @@ long seek(int handle, long offset, int whence) {
     return position >= 0 ? static_cast<long>(position) : failure();
 }
 
-long close(int handle) { return ::close(handle) == 0 ? 0 : failure(); }
+long close(int handle) {
+    if (is_command_input(handle))
+        command_inputs[handle] = false;
+    return ::close(handle) == 0 ? 0 : failure();
+}
 
 long duplicate(int handle) {
     int copy = ::dup(handle);
@@ -136,7 +185,11 @@ long remove(const char *path) {
     std::string name;
     if (!host_path(path, name))
         return -3;
-    return ::unlink(name.c_str()) == 0 ? 0 : failure();
+    ending_signals_blocked held;
+    if (::unlink(name.c_str()) != 0)
+        return failure();
+    forget_temporary(name);
+    return 0;
 }
 
 // The host name and status of a DOS path: 0, or the failed result.
@@ -200,6 +253,9 @@ long find_first(const char *path, int attributes, directory_entry *entry) {
     if ((hidden_kinds & ~attributes) != 0)
         return -18;
     entry->attributes = found;
+    // A pipe, socket or terminal is a device, as DOS reports CON or NUL.
+    if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+        entry->attributes |= ATTR_DEVICE;
     dos_date_time(status.st_mtime, &entry->date, &entry->time);
     entry->size = S_ISDIR(status.st_mode) ? 0
                   : status.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu
@@ -272,6 +328,14 @@ long change_directory(const char *path) {
 }
 
 } // namespace
+
+void mark_command_input(int handle) {
+    if (handle < 0)
+        return;
+    if (static_cast<std::size_t>(handle) >= command_inputs.size())
+        command_inputs.resize(static_cast<std::size_t>(handle) + 1, false);
+    command_inputs[handle] = true;
+}
 
 void dos_date_time(long long seconds, uint16_t *date, uint16_t *time) {
     time_t host_seconds = static_cast<time_t>(seconds);

@@ -105,6 +105,11 @@ services make_table() {
     table.far_address = far_address;
     table.load_and_execute = load_and_execute;
     table.child_return_code = child_return_code;
+    // One program at a time, as on DOS: pipes are temporary files, and a
+    // command line needs SHELL or COMSPEC.
+    table.start_piped = nullptr;
+    table.wait_child = nullptr;
+    table.default_shell = nullptr;
     table.terminate = terminate;
     table.install_critical_error_policy = install_critical_error_policy;
     table.extended_error = extended_error;

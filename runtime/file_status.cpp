@@ -107,6 +107,13 @@ int stat(const char *path, file_status *record) {
     return 0;
 }
 
+int is_device(const char *path) {
+    dos::directory_entry entry;
+    int searched = dos::ATTR_READ_ONLY | dos::ATTR_HIDDEN | dos::ATTR_SYSTEM;
+    long found = dos::image().find_first(path, searched, &entry);
+    return found >= 0 && (entry.attributes & dos::ATTR_DEVICE) ? 1 : 0;
+}
+
 int fstat(int handle, file_status *record) {
     const dos::services &dos = dos::image();
     std::memset(record, 0, sizeof *record);

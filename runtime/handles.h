@@ -13,5 +13,9 @@ int isatty(int handle);                                 // 1 for a character dev
 // A C stream on a handle; closing it goes through rt::close, so pipe
 // handles keep their bookkeeping.
 std::FILE *fdopen(int handle, const char *mode);
+// The handle a stream works on: the one given to fdopen, else the C
+// library's own descriptor.  Reading the handle directly returns what is
+// there, where a stream read waits until its whole count has arrived.
+int fileno(std::FILE *stream);
 
 } // namespace rt

@@ -65,6 +65,12 @@ char *tempnam(const char *directory, const char *prefix);
 // malloc'd name in *name; -1 with error_number on failure.
 int create_temporary(const char *directory, const char *prefix, char **name);
 
+// 1 when the path names a device (a directory search reports it so; on the
+// host a pipe, a socket, a terminal or another device file), else 0.  Its
+// status record still reads as a file.  Opening a device may wait (a pipe
+// with no writer), and reading one need not end.
+int is_device(const char *path);
+
 // -1 for a path beginning with '/' or '\\', 1 for a drive prefix, else 0.
 int path_kind(const char *path);
 // The text after the last '/', ':' or '\\'.

@@ -1,27 +1,58 @@
-// Streams to and from commands over pipes.  A read stream runs the whole
-// command first, its standard output going into the pipe, and then reads
-// the output from the start; a write stream collects what is written and
-// runs the command at pclose with the collected text as standard input.
+// Streams to and from commands.  Where the image runs programs side by side
+// (the host), the command starts at once with its standard output or input
+// on a real pipe: the stream reads the output as it comes, or feeds the
+// command as it is written, and pclose waits for the command to end.  Where
+// one program runs at a time (DOS), the pipe is a temporary file: a read
+// stream runs the whole command first and then reads its output from the
+// start; a write stream collects what is written and runs the command at
+// pclose with the collected text as standard input.
 #include <map>
 #include <string>
 
+#include "runtime/dos.h"
 #include "runtime/handles.h"
 #include "runtime/process.h"
 #include "runtime/process_internal.h"
+#include "runtime/startup.h"
 
 namespace rt {
 
 namespace {
 
-// A write stream's command and its pipe's read handle, by the stream's handle.
-struct pending_command {
+// What pclose finishes for a stream: the running command to wait for, or
+// (temporary-file pipes) the command to run and its pipe's read handle.
+struct command_stream {
+    long child = 0;
     std::string text;
-    int reader;
+    int reader = -1;
 };
 
-std::map<int, pending_command> &pending_commands() {
-    static std::map<int, pending_command> commands;
-    return commands;
+std::map<int, command_stream> &command_streams() {
+    static std::map<int, command_stream> streams;
+    return streams;
+}
+
+std::FILE *open_running_command(const char *command, bool reading) {
+    process::command_shell shell;
+    if (!process::find_command_shell(shell))
+        return nullptr;
+    char *const argv[] = {const_cast<char *>(shell.path), shell.option, const_cast<char *>(command), nullptr};
+    dos::program_request request{shell.path, argv, rt::environment(), nullptr, 0, nullptr};
+    const dos::services &dos = dos::image();
+    int own_end = -1;
+    long child = dos.start_piped(request, reading ? 1 : 0, &own_end);
+    if (child < 0) {
+        dos::fail(child);
+        return nullptr;
+    }
+    std::FILE *stream = rt::fdopen(own_end, reading ? "r" : "w");
+    if (stream == nullptr) {
+        rt::close(own_end);
+        dos.wait_child(child);
+        return nullptr;
+    }
+    command_streams()[own_end] = command_stream{child, {}, -1};
+    return stream;
 }
 
 std::FILE *open_read_stream(const char *command, const int handles[2]) {
@@ -42,8 +73,17 @@ std::FILE *open_write_stream(const char *command, const int handles[2]) {
         rt::close(handles[0]);
         return nullptr;
     }
-    pending_commands()[handles[1]] = pending_command{command, handles[0]};
+    command_streams()[handles[1]] = command_stream{0, command, handles[0]};
     return stream;
+}
+
+// 0, or -1 when the command could not be run or waited for.
+int finish_command(const command_stream &command) {
+    if (command.child > 0) {
+        long code = dos::image().wait_child(command.child);
+        return code < 0 ? static_cast<int>(dos::fail(code)) : 0;
+    }
+    return run_redirected(command.text.c_str(), command.reader, 0) == -1 ? -1 : 0;
 }
 
 } // namespace
@@ -70,25 +110,24 @@ int run_redirected(const char *command, int handle, int target) {
 }
 
 std::FILE *popen(const char *command, const char *mode) {
+    bool reading = mode != nullptr && mode[0] == 'r';
+    if (dos::image().start_piped != nullptr)
+        return open_running_command(command, reading);
     int handles[2];
     if (rt::pipe(handles) != 0)
         return nullptr;
-    if (mode != nullptr && mode[0] == 'r')
-        return open_read_stream(command, handles);
-    return open_write_stream(command, handles);
+    return reading ? open_read_stream(command, handles) : open_write_stream(command, handles);
 }
 
 int pclose(std::FILE *stream) {
-    int handle = process::stream_handle(stream);
+    int handle = rt::fileno(stream);
     int result = std::fclose(stream);
-    auto found = pending_commands().find(handle);
-    if (found == pending_commands().end())
+    auto found = command_streams().find(handle);
+    if (found == command_streams().end())
         return result;
-    pending_command command = std::move(found->second);
-    pending_commands().erase(found);
-    if (run_redirected(command.text.c_str(), command.reader, 0) == -1)
-        result = -1;
-    return result;
+    command_stream command = std::move(found->second);
+    command_streams().erase(found);
+    return finish_command(command) == -1 ? -1 : result;
 }
 
 } // namespace rt

@@ -112,14 +112,11 @@ std::FILE *fdopen(int handle, const char *mode) {
     return stream;
 }
 
-namespace process {
-
-int stream_handle(std::FILE *stream) {
+int fileno(std::FILE *stream) {
     for (stream_cookie *cookie : open_cookies())
         if (cookie->stream == stream)
             return cookie->handle;
-    return fileno(stream);
+    return ::fileno(stream);
 }
 
-} // namespace process
 } // namespace rt

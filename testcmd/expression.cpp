@@ -36,15 +36,19 @@ bool expression_parser::conjunction(bool evaluate) {
     return result;
 }
 
+// A run of "!" negates what follows it once per "!", counted in a loop;
+// groups nest by recursion, as deep as kDeepestGroup.
 bool expression_parser::primary(bool evaluate) {
-    if (take(TOKEN_OPEN)) {
-        bool result = expression(evaluate);
-        if (error_) return false;
-        if (!take(TOKEN_CLOSE)) return fail("missing closing )");
-        return result;
-    }
-    if (take(TOKEN_NOT)) return !primary(evaluate);
-    return simple_test(evaluate);
+    bool negated = false;
+    while (take(TOKEN_NOT)) negated = !negated;
+    if (!take(TOKEN_OPEN)) return simple_test(evaluate) != negated;
+    if (group_depth_ == kDeepestGroup) return fail("expression nested too deeply");
+    ++group_depth_;
+    bool result = expression(evaluate);
+    --group_depth_;
+    if (error_) return false;
+    if (!take(TOKEN_CLOSE)) return fail("missing closing )");
+    return result != negated;
 }
 
 bool expression_parser::simple_test(bool evaluate) {

@@ -31,8 +31,13 @@ class expression_parser {
     bool take(int wanted);
     bool fail(const char *message);
 
+    // Groups nest at most this deep ("expression nested too deeply"), so
+    // that no argument list can exhaust the stack.
+    static constexpr int kDeepestGroup = 1000;
+
     token_cursor cursor_;
     const char *error_ = nullptr;
+    int group_depth_ = 0;
 };
 
 } // namespace testcmd

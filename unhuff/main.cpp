@@ -42,7 +42,7 @@ void report_system_error(const char *name) {
 
 // Decodes the code bits that follow the header; the end of the input
 // before the end-of-data code, or a count that differs from the header's
-// size, is reported but does not count as a failure.
+// size, is reported and counts as a failure (what was decoded is written).
 int decode_body(int handle, const char *name, const unhuff::PackedHeader &header, size_t at, long filled) {
     unhuff::HuffmanDecoder decoder(header);
     uint32_t count = 0;   // like the size field: the length modulo 2^32
@@ -61,11 +61,13 @@ int decode_body(int handle, const char *name, const unhuff::PackedHeader &header
         count += uint32_t(result.produced);
         std::fwrite(output, 1, result.produced, stdout);
     }
-    if (!decoder.finished() || count != header.size) report(name, "data truncated");
-    return 0;
+    if (decoder.finished() && count == header.size)
+        return 0;
+    report(name, "data truncated");
+    return 1;
 }
 
-// 1 when the file could not be read or is not a valid packed file.
+// 1 when the file could not be read, is not a valid packed file or is truncated.
 int unpack_handle(int handle, const char *name) {
     long filled = fill(handle);
     if (filled < 0) {

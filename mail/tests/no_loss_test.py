@@ -219,6 +219,20 @@ class StaleLocks(unittest.TestCase):
         self.assertFalse(os.path.exists(f.box + ".lock"))
 
 
+class TerminatedQuit(unittest.TestCase):
+    def test_sigterm_during_the_copy_back(self):
+        """The ending signal removes the temporary files, never the journal."""
+        f = Fixture(self)
+        f.add(f.box, [make_message("t%d" % i, read=i < 2) for i in range(5)])
+        result = f.run_mail(MAIL_FAULT="copy-back-last:term")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertTrue(os.path.exists(f.box + ".rewrite"))
+        self.assertEqual([n for n in os.listdir(f.dir) if n.startswith("mail")], [])
+        result = f.run_mail("exit\n")
+        self.assertIn(b"Finished the interrupted rewrite", result.stdout)
+        f.assert_every_message_once(self)
+
+
 class FullDisk(unittest.TestCase):
     def test_injected_write_errors(self):
         for point in ("journal:fail", "reserve:fail"):

@@ -99,6 +99,18 @@ class TerminalSessions(unittest.TestCase):
         t.keys("xit", "Enter")
         t.wait_for("mail-ended-0")
 
+    def test_interrupt_stops_an_endless_command_file(self):
+        t = Terminal(self)
+        t.wait_for("? ")
+        t.keys("source /dev/zero", "Enter")
+        time.sleep(0.3)
+        t.keys("C-c")
+        t.wait_for("Interrupt")
+        t.keys("echo free again", "Enter")
+        t.wait_for("\nfree again")
+        t.keys("xit", "Enter")
+        t.wait_for("mail-ended-0")
+
     def test_ignore_shows_at_signs(self):
         t = Terminal(self, "set ignore\n")
         t.wait_for("? ")

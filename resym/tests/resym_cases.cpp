@@ -163,6 +163,58 @@ TEST(Resym, FormatErrorsStillAppend) {
     harness::expect_cases(cases);
 }
 
+TEST(Resym, OnlyRegularFiles) {
+    const std::string not_a_file = "resym: file \"%s\" is not a regular file\n";
+    auto refused = [&](const char *name) {
+        std::string text = not_a_file;
+        return text.replace(text.find("%s"), 2, name);
+    };
+    harness::ProgramCase map_directory = run("map that is a directory", {"prog.exe", "maps"}, "prog.exe", kExe, "", "");
+    map_directory.files.push_back({.path = "maps", .content = "", .mode = 0755, .is_directory = true});
+    harness::ProgramCase exe_directory = run("executable that is a directory", {"dir.exe"}, "dir.map", kPublics, "", "");
+    exe_directory.files.push_back({.path = "dir.exe", .content = "", .mode = 0755, .is_directory = true});
+    const harness::ProgramCase cases[] = {
+        refuses(run("map that is a device", {"prog.exe", "/dev/zero"}, "prog.exe", kExe, "", ""), refused("/dev/zero")),
+        refuses(run("map that is a pipe", {"prog.exe", "/dev/stdin"}, "prog.exe", kExe, "", ""), refused("/dev/stdin")),
+        refuses(map_directory, refused("maps")),
+        refuses(run("executable that is a device", {"/dev/zero", "prog.map"}, "prog.map", kPublics, "", ""),
+                refused("/dev/zero")),
+        refuses(exe_directory, refused("dir.exe")),
+    };
+    harness::expect_cases(cases);
+}
+
+// A map line may be 64 KB long; a longer one is a format error, and the
+// records read before it are still appended.
+TEST(Resym, EndlessMapLine) {
+    const std::string longest(65536, 'x'), too_long(65537, 'x');
+    const harness::ProgramCase cases[] = {
+        appends(run("a 64 KB line", {"prog.exe"}, "prog.exe", kExe, "prog.map", kPublics + longest + "\n" + kLines),
+                block(100, "prog", kPublicRecords + kLineRecords), 0),
+        appends(run("a longer line after the sections", {"prog.exe"}, "prog.exe", kExe, "prog.map",
+                    kPublics + too_long + "\n" + kLines),
+                block(100, "prog", kPublicRecords), 1, kFormatError),
+        appends(run("a map that never ends its line", {"prog.exe"}, "prog.exe", kExe, "prog.map",
+                    kPublicsTitle + "\n 0001:0010       _main\n" + std::string(300000, 'x')),
+                block(100, "prog", public_record("_main", 1, 0x10)), 1, kFormatError),
+    };
+    harness::expect_cases(cases);
+}
+
+// The disk fills while the block is appended (a file size limit stands in
+// for the full disk): the executable is cut back to its original length.
+TEST(Resym, FailedAppendLeavesTheExecutable) {
+    harness::ProgramCase partly = refuses(run("room for part of the block", {"prog.exe"}, "prog.exe", kExe, "prog.map",
+                                              kPublics),
+                                          "resym: write error on exe file\n");
+    partly.file_size_limit = long(kExe.size()) + 20;
+    harness::ProgramCase none = partly;
+    none.name = "no room at all";
+    none.file_size_limit = long(kExe.size());
+    const harness::ProgramCase cases[] = {partly, none};
+    harness::expect_cases(cases);
+}
+
 TEST(Resym, LargeMapGrowsTheBlock) {
     std::string map = kPublicsTitle + "\n", records;
     for (unsigned i = 0; i < 4000; i++) {

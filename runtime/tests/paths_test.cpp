@@ -125,6 +125,21 @@ TEST_F(Paths, FstatOfFileAndDevice) {
     EXPECT_EQ(rt::error_number, rt::E_INVALID_HANDLE);
 }
 
+// Devices read as files in their status record, and is_device tells them.
+TEST_F(Paths, DevicesAndPipesAreDevices) {
+    write_file("f", "x");
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    std::filesystem::create_directory("dir");
+    for (const char *name : {"/dev/null", "fifo"}) {
+        rt::file_status record;
+        ASSERT_EQ(rt::stat(name, &record), 0) << name;
+        EXPECT_EQ(record.st_mode & rt::MODE_TYPE_MASK, rt::MODE_REGULAR) << name;
+        EXPECT_EQ(rt::is_device(name), 1) << name;
+    }
+    for (const char *name : {"f", "dir", "missing", "/"})
+        EXPECT_EQ(rt::is_device(name), 0) << name;
+}
+
 TEST_F(Paths, OpenFlags) {
     write_file("f", "abcdef");
     int handle = rt::open("f", rt::OPEN_WRITE | rt::OPEN_APPEND);

@@ -162,6 +162,18 @@ TEST(DosChild, CommandInterpreterGetsTheSwitchAndMaybeNoCommand) {
     EXPECT_EQ(last_start.command_tail, std::string("\x03 /c\r\n")) << "the command does not fit";
 }
 
+TEST(DosChild, NoShellKnown) {
+    simulated_process process = dos_process({"PATH=c:/bin"});
+    process.run_program = keep_start;
+    simulated_image image(process);
+    for (const char *command : {static_cast<const char *>(nullptr), "true"}) {
+        rt::error_number = 0;
+        EXPECT_EQ(rt::system(command), -1);
+        EXPECT_EQ(rt::error_number, rt::E_FILE_NOT_FOUND);
+    }
+    EXPECT_TRUE(process.programs_run.empty());
+}
+
 class AroundAChild : public process_test::scratch_test {
 protected:
     void TearDown() override {

@@ -207,13 +207,12 @@ TEST_F(Spawn, SystemShellExistence) {
         EXPECT_EQ(rt::system("true"), -1);
         EXPECT_EQ(rt::error_number, rt::E_FILE_NOT_FOUND);
     }
-    {
-        host_environment image({"PATH=/bin"});
-        for (const char *command : {static_cast<const char *>(nullptr), "true"}) {
-            rt::error_number = 0;
-            EXPECT_EQ(rt::system(command), -1);
-            EXPECT_EQ(rt::error_number, rt::E_FILE_NOT_FOUND);
-        }
+    // With neither variable naming a shell the host's standard shell runs
+    // the command.
+    for (Strings environment : {Strings{"PATH=/bin"}, Strings{"SHELL=", "COMSPEC=", "PATH=/bin"}}) {
+        host_environment image(environment);
+        EXPECT_EQ(rt::system(nullptr), 1);
+        EXPECT_EQ(rt::system("exit 3"), 3);
     }
 }
 

@@ -21,7 +21,7 @@ harness::ProgramCase t(std::string name, std::vector<std::string> args, int stat
     return c;
 }
 
-// A case run as [ : argument 0 is exactly "[".
+// A case run as [ : argument 0 is "[".
 harness::ProgramCase bracket(std::string name, std::vector<std::string> args, int status, std::string errors = "") {
     harness::ProgramCase c = t(std::move(name), std::move(args), status, std::move(errors));
     c.argv0 = "[";
@@ -78,6 +78,35 @@ TEST(Test, OperandsAndGrammar) {
         t("lone !", {"!"}, 2, kSyntax),
         t("! is taken as negation before =", {"!", "=", "!"}, 2, kSyntax),
         t("( as left operand", {"(", "=", "("}, 2, kSyntax),
+    };
+    harness::expect_cases(cases);
+}
+
+// `depth` copies of `open`, the operand a, and `depth` copies of `close`.
+std::vector<std::string> nested(int depth, const std::string &open, const std::string &close) {
+    std::vector<std::string> args(depth, open);
+    args.push_back("a");
+    args.insert(args.end(), close.empty() ? 0 : depth, close);
+    return args;
+}
+
+// ! ( ! ( ... a ... ) ): `depth` negated groups.
+std::vector<std::string> negated_groups(int depth) {
+    std::vector<std::string> args;
+    for (int i = 0; i < depth; i++) args.insert(args.end(), {"!", "("});
+    args.push_back("a");
+    args.insert(args.end(), depth, ")");
+    return args;
+}
+
+TEST(Test, Nesting) {
+    const std::string too_deep = "test: expression nested too deeply\n";
+    const harness::ProgramCase cases[] = {
+        t("groups 1000 deep", nested(1000, "(", ")"), 0),
+        t("groups 1001 deep", nested(1001, "(", ")"), 2, too_deep),
+        t("groups 60000 deep, never closed", nested(60000, "(", ""), 2, too_deep),
+        t("60001 negations", nested(60001, "!", ""), 1),
+        t("negated groups 999 deep", negated_groups(999), 1),
     };
     harness::expect_cases(cases);
 }
@@ -153,8 +182,13 @@ TEST(Test, Terminal) {
 TEST(Test, Bracket) {
     harness::ProgramCase link = bracket("run through the [ link", {"a", "]"}, 0);
     link.program = "[";
-    harness::ProgramCase full_path = t("argument 0 that only ends in [", {"a", "]"}, 2, kSyntax);
+    harness::ProgramCase full_path = bracket("[ called by its path", {"a", "=", "a", "]"}, 0);
     full_path.argv0 = "{BIN}/[";
+    harness::ProgramCase full_path_unbalanced = bracket("[ called by its path without ]", {"a", "=", "a"}, 2,
+                                                        "test: unbalanced []\n");
+    full_path_unbalanced.argv0 = "{BIN}/[";
+    harness::ProgramCase ends_in_bracket = t("argument 0 that only ends in [", {"a", "]"}, 2, kSyntax);
+    ends_in_bracket.argv0 = "{BIN}/x[";
     const harness::ProgramCase cases[] = {
         bracket("operand and ]", {"a", "]"}, 0),
         bracket("empty operand and ]", {"", "]"}, 1),
@@ -166,6 +200,8 @@ TEST(Test, Bracket) {
         bracket("syntax error inside", {"a", "b", "]"}, 2, kSyntax),
         t("] is an ordinary operand for test", {"a", "]"}, 2, kSyntax),
         full_path,
+        full_path_unbalanced,
+        ends_in_bracket,
         link,
     };
     harness::expect_cases(cases);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <chrono>
 #include <csignal>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -64,6 +65,12 @@ void create_files(const std::vector<FileSpec> &files, const std::string &directo
     dup2(out_fd, 1);
     dup2(err_fd, 2);
     for (int fd = 3; fd < 256; fd++) ::close(fd);
+    std::signal(SIGPIPE, SIG_DFL);   // the harness ignores it; the program starts as from a shell
+    if (c.file_size_limit > 0) {
+        std::signal(SIGXFSZ, SIG_IGN);   // the write fails instead of ending the program
+        struct rlimit limit{rlim_t(c.file_size_limit), rlim_t(c.file_size_limit)};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
+    }
     if (::chdir(directory.c_str()) != 0) _exit(126);
     std::string path = bin_dir() + "/" + c.program;
     std::vector<std::string> args;

@@ -40,6 +40,9 @@ struct ProgramCase {
     std::vector<FileSpec> expected_files;     // contents checked after the run
     std::vector<std::string> absent_files;    // must not exist after the run
     std::string argv0;                        // argument 0; empty means the program's path
+    // The size in bytes a file may grow to (the host's file size limit), 0
+    // for none: a write beyond it fails as it would on a full disk.
+    long file_size_limit = 0;
 };
 
 struct RunResult {

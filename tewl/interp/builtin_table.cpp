@@ -56,7 +56,7 @@ cell *builtin_arguments::next() { return next_list_item(rest); }
 
 argument_text::argument_text(cell *argument) {
     uint32_t size;
-    const char *value = exprstring(argument, &size);
+    const char *value = operand_text(argument, &size);
     text.append(value, size);
     text.terminated();
 }

@@ -22,17 +22,10 @@ in_stream *new_stream() {
 bool fill(in_stream *in) {
     if (in->at_end)
         return false;
-    long count;
-    if (in->file) {
-        count = static_cast<long>(std::fread(in->buffer, 1, INPUT_BUFFER_SIZE, in->file));
-        if (count == 0 && std::ferror(in->file))
-            count = -1;
-    } else {
-        count = rt::read(in->handle, in->buffer, INPUT_BUFFER_SIZE);
-    }
+    long count = rt::read(in->handle, in->buffer, INPUT_BUFFER_SIZE);
     if (count <= 0) {
         in->at_end = true;
-        in->error = count < 0;
+        in->error = count < 0 ? rt::error_number : 0;
         return false;
     }
     in->position = 0;
@@ -123,8 +116,9 @@ in_stream *open_input_handle(int handle) {
     return stream;
 }
 
+// Read through its handle, so that a command's lines are taken as they come.
 in_stream *open_input_file(std::FILE *file) {
-    in_stream *stream = new_stream();
+    in_stream *stream = open_input_handle(rt::fileno(file));
     stream->file = file;
     return stream;
 }

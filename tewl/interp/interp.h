@@ -1,14 +1,15 @@
 // The interpreter's internal interface: the evaluator, the statement
 // executor, records and fields, streams, the format engine and the
-// built-in functions.  The driver (tewl/front/driver.h) and main.cpp use it.
+// built-in functions.  The driver (tewl/driver.h) uses it.
 #pragma once
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "regex/regex.h"
-#include "tewl/cell.h"
+#include "tewl/values/cell.h"
 
 // ---------------------------------------------------------------------------
 // Limits of the two profiles.
@@ -55,8 +56,6 @@ bool exprtruth(cell *node);
 // Stores an evaluated source into the lvalue `target` (a PARAM, FIELD,
 // INDEX or VAR node); returns the destination (the source for a field).
 cell *store_value(cell *target, cell *source);
-// Matches text against the regular expression an operand stands for.
-bool match_operand(cell *pattern, const char *text, uint32_t length);
 
 // ---------------------------------------------------------------------------
 // Regular expressions compiled at run time (regex_cache.cpp).
@@ -90,14 +89,40 @@ void abandon_calls();
 [[noreturn]] void jump_to_next_record();
 
 // ---------------------------------------------------------------------------
+// The run around the interpreter (run_hooks.cpp).  The driver owns the
+// command line's operands and the end of the run; it installs these hooks
+// before the program runs, so that the interpreter reaches both without
+// depending on it.
+
+struct in_stream;
+// The next main input stream (command-line assignments among the operands
+// take effect on the way), or null when the input is exhausted.
+extern in_stream *(*next_input_hook)();
+// Runs the END items (once), closes every stream and ends the process.
+extern void (*finish_hook)(int status);
+// Reports a read error on the current main input file (its name is the
+// driver's) and makes the run's status non-zero.
+extern void (*input_error_hook)(int error);
+// The top of the record loop, set by the driver; `next` inside a function
+// returns there.
+extern std::jmp_buf record_jump;
+// next_input_hook's stream; null when the input is exhausted or no hook is installed.
+in_stream *next_main_input();
+// Ends the run through finish_hook (a plain exit when none is installed).
+[[noreturn]] void finish_run(int status);
+// Reports a read error on the main input through input_error_hook.
+void report_main_input_error(int error);
+
+// ---------------------------------------------------------------------------
 // Input streams (input.cpp).
 
 struct in_stream {
-    int handle = -1;               // a handle read with rt::read, or
-    std::FILE *file = nullptr;     // a stream (the output of a command)
+    int handle = -1;               // the handle read with rt::read
+    std::FILE *file = nullptr;     // its stream, for a command's output
     char *buffer = nullptr;
     std::size_t position = 0, end = 0;
-    bool at_end = false, error = false;
+    bool at_end = false;
+    int error = 0;                 // the error number of a failed read; 0 if none
 };
 in_stream *open_input_handle(int handle);
 in_stream *open_input_file(std::FILE *file);
@@ -133,6 +158,12 @@ inline const char *operand_text(cell *operand, uint32_t *length) {
     return exprstring(operand, length);
 }
 cell *fieldassign(int32_t n, cell *value);
+// Values that still use the record's text take copies: called before the
+// record buffer changes.
+inline void protect_record_values() {
+    if (borrowers.count)
+        copy_borrowed_texts(literal_buffer, literal_buffer + RECORD_SIZE);
+}
 void set_record_text(const char *text, uint32_t length);
 void clear_record();
 

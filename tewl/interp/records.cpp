@@ -1,7 +1,6 @@
 // Reading records: the main input (through the driver's file selection)
 // and the redirected inputs of getline.
 #include "runtime/runtime.h"
-#include "tewl/front/driver.h"
 #include "tewl/interp/arith.h"
 #include "tewl/interp/interp.h"
 
@@ -30,15 +29,19 @@ void count_record(cell *counter) {
 
 int readrecord(char *dest, uint32_t *length, in_stream *stream) {
     uint32_t read_length;
+    if (dest == literal_buffer)
+        protect_record_values();
     if (stream) {
         if (!current_reader(stream, dest, RECORD_SIZE, &read_length))
             return stream->error ? -1 : 0;
     } else {
         for (;;) {
-            if (!main_input && !next_input_file())
+            if (!main_input && !next_main_input())
                 return 0;
             if (current_reader(main_input, dest, RECORD_SIZE, &read_length))
                 break;
+            if (main_input->error)
+                report_main_input_error(main_input->error);
             close_main_input();
         }
         count_record(var_NR);
@@ -56,6 +59,7 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream) {
 }
 
 void clear_record() {
+    protect_record_values();
     literal_buffer[0] = '\0';
     record_length = 0;
 }

@@ -1,5 +1,4 @@
 // The pattern-action runner and the statement executor.
-#include "tewl/front/driver.h"
 #include "tewl/interp/interp.h"
 #include "tewl/interp/loops.h"
 
@@ -57,7 +56,7 @@ int run_statement(cell *statement) {
         run_printf(statement);
         return 0;
     case EXIT:
-        finish(statement->left ? exprint(statement->left) : 0);
+        finish_run(statement->left ? exprint(statement->left) : 0);
     case RETURN:
         return run_return(statement);
     case BREAK:
@@ -96,6 +95,8 @@ int runstmts(cell *statements) {
             continue;
         if (temporaries_overflowed())
             release_temporaries();
+        if (call_depth == 0)
+            forget_borrowed_texts();   // no expression is in progress
         current_node = statement;
         if (int code = run_statement(statement))
             return code;
@@ -114,6 +115,7 @@ void runpacts(cell *items) {
         if (item_selected(item->left) && item->right && runstmts(item->right))
             break;
     }
+    forget_borrowed_texts();
     if (temporaries_overflowed())
         release_temporaries();
 }

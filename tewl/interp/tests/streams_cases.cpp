@@ -105,4 +105,30 @@ TEST(TewlStreams, Getline) {
     tewl_test::expect_cases(cases);
 }
 
+// Commands run side by side with tewl over real pipes.
+TEST(TewlStreams, CommandPipes) {
+    Case without_shell = {"no SHELL: the host's shell",
+                          "BEGIN { print system(\"exit 3\"); print \"b\\na\" | \"sort\"; close(\"sort\");"
+                          " \"echo hi\" | getline y; print y }",
+                          "3\na\nb\nhi\n"};
+    without_shell.env = {};
+    Case empty_shell = without_shell;
+    empty_shell.name = "empty SHELL and COMSPEC: the host's shell";
+    empty_shell.env = {"SHELL=", "COMSPEC="};
+    const Case cases[] = {
+        {"an endless command | getline", "BEGIN { \"yes\" | getline x; close(\"yes\"); print x }", "y\n"},
+        {"a command's lines are read as it writes them",
+         "BEGIN { c = \"echo first; i=0; while [ ! -e seen ] && [ $i -lt 1000 ]; do sleep 0.01; i=$((i+1)); done;"
+         " if [ -e seen ]; then echo second; else echo unseen; fi\";"
+         " c | getline a; printf \"\" > \"seen\"; close(\"seen\"); c | getline b; print a, b }",
+         "first second\n"},
+        {"output to a command that stops reading is dropped",
+         "BEGIN { for (i = 0; i < 100000; i++) print i | \"head -1\"; close(\"head -1\"); print \"after\" }",
+         "0\nafter\n"},
+        without_shell,
+        empty_shell,
+    };
+    tewl_test::expect_cases(cases);
+}
+
 } // namespace

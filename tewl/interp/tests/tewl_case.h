@@ -24,6 +24,7 @@ struct Case {
     std::vector<harness::FileSpec> expected_files = {};
     std::vector<std::string> options = {};    // before the program text
     std::string only = "";                    // "tewl" or "tewl-small": one profile
+    std::vector<std::string> env = {"SHELL=/bin/sh"};   // added to the harness's base environment
 };
 
 inline harness::ProgramCase to_program_case(const Case &c, const std::string &program) {
@@ -40,7 +41,7 @@ inline harness::ProgramCase to_program_case(const Case &c, const std::string &pr
     p.expected_stderr = c.expected_stderr;
     p.expected_status = c.expected_status;
     p.expected_files = c.expected_files;
-    p.env = {"SHELL=/bin/sh"};
+    p.env = c.env;
     return p;
 }
 
