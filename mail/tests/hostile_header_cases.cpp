@@ -17,12 +17,12 @@ std::string refused(const std::string &address) {
 
 TEST(MailHostileHeaders, NothingRunOrWritten) {
     const std::string pipe_sender = "From |touch${IFS}pwned1 Mon Jan  1 10:00:00 2024\n";
-    const std::string files = "To: ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 -oQ!x ann\n";
+    const std::string files = "To: ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 -oQ!x ann\nCc: {DIR}/pwned9\n";
     const std::string shell_sender = "From x;touch${IFS}pwned6 Mon Jan  1 10:00:00 2024\n";
     const std::string shell_to = "To: $(touch${IFS}pwned7) `touch${IFS}pwned8` -oQ/tmp -Ccf\n";
     const std::string sent_to_ann =
         "From me {DATE}\nTo: |touch${IFS}pwned1 ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 -oQ!x ann\n"
-        "Subject: Re: hi\n\nok\n\n";
+        "Subject: Re: hi\nCc: {DIR}/pwned9\n\nok\n\n";
     const harness::ProgramCase cases[] = {
         mail_case("a sender with a vertical bar and recipients that name files: only ann is served", {"-N"},
                   "reply\nok\n~.\nx\n")
@@ -31,7 +31,7 @@ TEST(MailHostileHeaders, NothingRunOrWritten) {
             .directory("sub")
             .any_out()
             .err(refused("|touch${IFS}pwned1") + refused("./pwned2") + refused("../pwned3") + refused("c:pwned4") +
-                 refused("sub\\pwned5") + refused("-oQ!x"))
+                 refused("sub\\pwned5") + refused("-oQ!x") + refused("{DIR}/pwned9"))
             .expect("root/usr/mail/ann", sent_to_ann)
             .expect("dead.letter", "ok\n")
             .absent("pwned1")
@@ -39,7 +39,8 @@ TEST(MailHostileHeaders, NothingRunOrWritten) {
             .absent("../pwned3")
             .absent("c:pwned4")
             .absent("sub/pwned5")
-            .absent("sub\\pwned5"),
+            .absent("sub\\pwned5")
+            .absent("pwned9"),
         mail_case("shell characters reach sendmail as one word; an option word is refused", {"-N"},
                   "reply\nok\n~.\nx\n")
             .env("sendmail={DIR}/deliver")
