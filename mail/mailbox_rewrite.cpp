@@ -23,6 +23,7 @@
 #include "mail/fault_points.h"
 #include "mail/mailbox_lock.h"
 #include "mail/program_state.h"
+#include "mail/variables.h"
 #include "runtime/errors.h"
 #include "runtime/file_locks.h"
 #include "runtime/handles.h"
@@ -260,6 +261,14 @@ bool read_journal(std::FILE *journal, char &state, std::vector<journal_file> &fi
     return std::fseek(journal, 0, SEEK_END) == 0 && std::ftell(journal) == at;
 }
 
+bool names_only_our_files(const std::vector<journal_file> &files, const char *mailbox) {
+    const char *mbox = string_value(VAR_MBOX);
+    for (const journal_file &f : files)
+        if (f.path != mailbox && (mbox == nullptr || f.path != mbox))
+            return false;
+    return true;
+}
+
 // Where mail appended since the journal was made begins in the file: after
 // the old contents (P), the reserved room (E) or the new contents (C), and
 // after any NULs of room being reserved or cleared.
@@ -326,7 +335,11 @@ void finish_interrupted_rewrite(const char *mailbox) {
     }
     char state = 0;
     std::vector<journal_file> files;
-    if (!read_journal(journal, state, files)) {
+    // Only our own journal, naming only this mailbox and MBOX, is followed:
+    // a journal someone else put beside a shared mailbox must not make us
+    // write their bytes into our files.
+    if (!rt::handle_private_to_user(handle) || !read_journal(journal, state, files) ||
+        !names_only_our_files(files, mailbox)) {
         std::printf("\"%s\" is no rewrite journal of mail; it is left as it is\n", name.c_str());
         std::fclose(journal);
         return;
@@ -340,14 +353,21 @@ void finish_interrupted_rewrite(const char *mailbox) {
         // Another program may have finished it while we waited for the locks.
         rt::file_status status;
         if (planned && rt::stat(name.c_str(), &status) == 0)
-            finished = rewrite_in_place(mailbox, r.entries) == 0;
+            finished = rewrite_in_place(mailbox, r.entries, true) == 0;
     }
     std::fclose(journal);
     if (finished)
         std::printf("Finished the interrupted rewrite of \"%s\"\n", mailbox);
 }
 
-int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries) {
+int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries, bool replace_journal) {
+    std::string committed = journal_name(mailbox);
+    rt::file_status status;
+    if (!replace_journal && rt::stat(committed.c_str(), &status) == 0) {
+        // A journal we could not finish holds mail: it is never overwritten.
+        std::printf("\"%s\" holds an unfinished rewrite; \"%s\" is left as it is\n", committed.c_str(), mailbox);
+        return 3;
+    }
     char *temporary = nullptr;
     bool findable = false;
     int journal = create_journal(mailbox, &temporary, findable);
@@ -357,7 +377,6 @@ int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries) {
         return 3;
     }
     std::vector<planned_file> plans;
-    std::string committed = journal_name(mailbox);
     bool ready = write_journal(journal, entries, plans);
     fault_point("journal-written");
     if (ready && findable) {

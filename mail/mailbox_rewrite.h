@@ -29,8 +29,9 @@ struct rewrite_entry {
 // Rewrites every entry (in order) through a journal kept beside `mailbox`.
 // Every byte of each file up to its present end must be accounted for in its
 // new contents.  0; or 3 after a report: when the failure came before the
-// copy-back, every file is as it was.
-int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries);
+// copy-back, every file is as it was.  An unfinished journal already there
+// is replaced only when `replace_journal` is set (by the one finishing it).
+int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries, bool replace_journal = false);
 
 // Finishes a rewrite of `mailbox` that a program left unfinished, when its
 // journal is there; says so when it does.

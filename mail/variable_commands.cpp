@@ -42,8 +42,10 @@ int set_one(const std::string &text, std::size_t &at) {
     return set_variable(name.c_str(), value.c_str());
 }
 
-// Writes one echo word with its backslash escapes; false after \c.
+// Writes one echo word with its backslash escapes; false when it held \c
+// (which writes nothing and drops the final newline).
 bool echo_word(const char *word) {
+    bool newline = true;
     for (const char *c = word; *c; ++c) {
         if (*c != '\\') {
             std::putchar(*c);
@@ -62,10 +64,11 @@ bool echo_word(const char *word) {
         const char *escapes = "b\bf\fn\nr\rt\tv\v";
         const char *found = std::strchr(escapes, e);
         if (e == 'c')
-            return false;
-        std::putchar(found && (found - escapes) % 2 == 0 ? found[1] : e);
+            newline = false;
+        else
+            std::putchar(found && (found - escapes) % 2 == 0 ? found[1] : e);
     }
-    return true;
+    return newline;
 }
 
 } // namespace
@@ -106,10 +109,10 @@ int cmd_unset(int) {
 int cmd_echo(int) {
     char **words = remaining_words();
     bool newline = true;
-    for (char **word = words; *word && newline; ++word) {
+    for (char **word = words; *word; ++word) {
         if (word != words)
             std::putchar(' ');
-        newline = echo_word(*word);
+        newline = echo_word(*word) && newline;
     }
     if (newline)
         std::putchar('\n');

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "runtime/dos_host.h"
@@ -59,6 +60,11 @@ bool host_process_exists(long id) {
     if (id <= 0 || static_cast<long>(static_cast<pid_t>(id)) != id)
         return true;
     return ::kill(static_cast<pid_t>(id), 0) == 0 || errno != ESRCH;
+}
+
+bool handle_private_to_user(int handle) {
+    struct ::stat status;
+    return ::fstat(handle, &status) == 0 && status.st_uid == ::geteuid() && (status.st_mode & 022) == 0;
 }
 
 void kill_process_now() {

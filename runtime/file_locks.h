@@ -27,6 +27,10 @@ int create_new_file(const char *path);
 long host_process_id();
 bool host_process_exists(long id);
 
+// True when the open file belongs to the user running this process and no
+// one else may write it.
+bool handle_private_to_user(int handle);
+
 // Ends the process at once with SIGKILL: no stream is flushed, no file removed.
 [[noreturn]] void kill_process_now();
 

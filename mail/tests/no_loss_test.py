@@ -219,6 +219,26 @@ class StaleLocks(unittest.TestCase):
         self.assertFalse(os.path.exists(f.box + ".lock"))
 
 
+class ForeignJournal(unittest.TestCase):
+    def test_journal_naming_another_file_is_not_followed(self):
+        f = Fixture(self)
+        f.add(f.box, [make_message("m")])
+        victim = os.path.join(f.dir, "victim")
+        with open(victim, "w") as out:
+            out.write("keep me\n")
+        journal = f.box + ".rewrite"
+        with open(journal, "w") as out:
+            out.write("MAIL-REWRITE 1 E\n1\n0 6 6 %d\n%s\nowned!" % (len(victim), victim))
+        os.chmod(journal, 0o600)
+        before = read(f.box)
+        result = f.run_mail("quit\n")
+        self.assertIn(b"is no rewrite journal of mail; it is left as it is", result.stdout)
+        self.assertIn(b"holds an unfinished rewrite", result.stdout)
+        self.assertEqual(read(victim), b"keep me\n")
+        self.assertEqual(read(f.box), before)
+        self.assertTrue(os.path.exists(journal))
+
+
 class TerminatedQuit(unittest.TestCase):
     def test_sigterm_during_the_copy_back(self):
         """The ending signal removes the temporary files, never the journal."""

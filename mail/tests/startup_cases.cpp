@@ -135,8 +135,8 @@ const harness::ProgramCase variable_cases[] = {
                  listing({{"hold", "hold"}})),
     commands("unset every kind", "unset screen quiet EDITOR\nset\n",
              listing({{"screen", ""}, {"quiet", ""}, {"EDITOR", ""}})),
-    commands("echo escapes", "echo a\\tb c\\c\necho \\101\\0 x\\\\y \\q\necho\n",
-             std::string("a\tb c") + "A" + std::string(1, '\0') + " x\\y q\n\n"),
+    commands("echo escapes", "echo a\\tb c\\c\necho \\101\\0 x\\\\y \\q\necho\necho a\\cb c\n",
+             std::string("a\tb c") + "A" + std::string(1, '\0') + " x\\y q\n\nab c"),
 };
 
 TEST(MailStartup, Variables) { harness::expect_cases(variable_cases); }

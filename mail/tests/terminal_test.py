@@ -51,6 +51,14 @@ class Terminal:
     def keys(self, *keys):
         self.tmux("send-keys", *keys)
 
+    def command(self, line, shows):
+        """Types a command line and waits for what it shows."""
+        self.keys(line, "Enter")
+        self.wait_for(shows)
+
+    def leave(self):
+        self.command("xit", "mail-ended-0")
+
     def wait_for(self, text, seconds=15, after=0):
         """Waits until `text` shows on the screen `after` times over."""
         deadline = time.time() + seconds
@@ -65,10 +73,8 @@ class TerminalSessions(unittest.TestCase):
     def test_prompt_and_commands(self):
         t = Terminal(self)
         t.wait_for("? ")
-        t.keys("echo typed here", "Enter")
-        t.wait_for("\ntyped here")
-        t.keys("xit", "Enter")
-        t.wait_for("mail-ended-0")
+        t.command("echo typed here", "\ntyped here")
+        t.leave()
 
     def test_interrupt_at_the_prompt(self):
         t = Terminal(self)
@@ -78,10 +84,8 @@ class TerminalSessions(unittest.TestCase):
         self.assertNotIn("never\n", screen.replace("echo never", ""))
         t.keys("C-c")   # the handler stays in place for the next one
         t.wait_for("Interrupt", after=1)
-        t.keys("echo after", "Enter")
-        t.wait_for("\nafter")
-        t.keys("xit", "Enter")
-        t.wait_for("mail-ended-0")
+        t.command("echo after", "\nafter")
+        t.leave()
 
     def test_interrupt_during_a_long_listing(self):
         aliases = "".join("alias a%d %s\n" % (i, " ".join("member%d" % j for j in range(8)))
@@ -94,10 +98,8 @@ class TerminalSessions(unittest.TestCase):
         t.wait_for("Interrupt")
         listed = sum(1 for line in t.history().splitlines() if line.startswith("a"))
         self.assertLess(listed, 60000, "the listing ran to its end")
-        t.keys("echo back at the prompt", "Enter")
-        t.wait_for("\nback at the prompt")
-        t.keys("xit", "Enter")
-        t.wait_for("mail-ended-0")
+        t.command("echo back at the prompt", "\nback at the prompt")
+        t.leave()
 
     def test_interrupt_stops_an_endless_command_file(self):
         t = Terminal(self)
@@ -106,10 +108,8 @@ class TerminalSessions(unittest.TestCase):
         time.sleep(0.3)
         t.keys("C-c")
         t.wait_for("Interrupt")
-        t.keys("echo free again", "Enter")
-        t.wait_for("\nfree again")
-        t.keys("xit", "Enter")
-        t.wait_for("mail-ended-0")
+        t.command("echo free again", "\nfree again")
+        t.leave()
 
     def test_ignore_shows_at_signs(self):
         t = Terminal(self, "set ignore\n")
@@ -117,10 +117,8 @@ class TerminalSessions(unittest.TestCase):
         t.keys("C-c")
         t.wait_for("@")
         self.assertNotIn("Interrupt", t.screen())
-        t.keys("echo still", "Enter")
-        t.wait_for("\nstill")
-        t.keys("xit", "Enter")
-        t.wait_for("mail-ended-0")
+        t.command("echo still", "\nstill")
+        t.leave()
 
     def test_end_of_file_quits(self):
         t = Terminal(self)
