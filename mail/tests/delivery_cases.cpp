@@ -86,6 +86,10 @@ TEST(MailDelivery, CommandsAndTheDeliveryCommand) {
             .expect("deliver.args", "x;touch pwned\n$(touch pwned2)\nit's\n")
             .absent("pwned")
             .absent("pwned2"),
+        mail_case("an option word the user types still reaches sendmail", {"joe"}, "~t -oQx\nbody\n")
+            .env("sendmail={DIR}/deliver")
+            .recording_script("deliver")
+            .expect("deliver.args", "joe\n-oQx\n"),
         mail_case("sendmail wins over the UUCP rule; a vertical bar wins over sendmail", {"host!joe", "|cat > piped"},
                   "body\n")
             .env("sendmail={DIR}/deliver")
