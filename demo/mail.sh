@@ -35,3 +35,17 @@ echo "$commands" | sed 's/^/    /'
 (cd "$work" && echo "$commands" | "$BIN/mail" -N 2>&1) | sed 's/^/  /'
 echo "\$ cat kept body-only"
 (cd "$work" && cat kept body-only) | sed 's/^/  /'
+
+# Sending: a message composed from standard input (ended by ~.) arrives in
+# ann's mailbox after a "From " line with the sender's login name and the
+# date; reading ann's mailbox then lists it as new.
+text='See you at the usual place.
+~.'
+echo "\$ mail -s 'lunch at one' ann    # sending, with this text:"
+echo "$text" | sed 's/^/    /'
+echo "$text" | "$BIN/mail" -s 'lunch at one' ann 2>&1 | sed 's/^/  /'
+echo "  exit status ${PIPESTATUS[1]}"
+echo "\$ cat \$ROOTDIR/usr/mail/ann"
+sed 's/^/  /' "$work/root/usr/mail/ann"
+echo "\$ mail -H -u ann"
+"$BIN/mail" -H -u ann 2>&1 | sed 's/^/  /'

@@ -1,8 +1,6 @@
 // The command handlers, one per concept; synonyms share a handler (chdir
-// uses cmd_cd, type cmd_print, ...).  Declared here by mail-core; each is
-// defined in the file of its concept, or as a "not yet" stub in
-// commands_pending.cpp until its owner writes it (the owner then deletes the
-// stub there).
+// uses cmd_cd, type cmd_print, ...).  Each is defined in the file of its
+// concept, named in the comment above its group.
 #pragma once
 
 namespace mail {

@@ -1,0 +1,50 @@
+// The recipient lists of the message being sent (To, Cc, Bcc) and the
+// subject: filled by the sending side and the reply commands before
+// composing, changed by the escapes, read by delivery, emptied after every
+// sending.  Owned by the sending side (mail-send).
+//
+// Every address remembers where it came from.  Only an address the user
+// typed (command line, `mail` command, ~t ~c ~b ~h, members of the user's
+// aliases) may select a command or a file at delivery; an address taken
+// from a message header never does, since anyone who can send mail writes
+// those.  The lists grow as needed: no address is ever dropped.
+#pragma once
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mail {
+
+enum class address_origin { typed, header };
+
+struct address {
+    std::string text;
+    address_origin origin = address_origin::typed;
+};
+
+using address_list = std::vector<address>;
+
+struct outgoing_message {
+    address_list to, cc, bcc;
+    std::optional<std::string> subject;
+};
+
+// The message being composed or sent; one per process.
+outgoing_message &outgoing();
+
+// Empties the three lists and drops the subject.
+void clear_outgoing();
+
+// Splits the text at blanks, tabs and newlines and appends every word.
+void add_addresses(address_list &list, std::string_view text, address_origin origin);
+
+// Writes the list as a header field: the label, the addresses separated by
+// blanks, a new line (indented by the label's width) before an address that
+// would reach column 72, and a final newline.  Nothing for an empty list.
+std::string format_address_list(const address_list &list, std::string_view label);
+void print_address_list(const address_list &list, std::string_view label, std::FILE *stream);
+
+} // namespace mail

@@ -1,0 +1,113 @@
+// Delivery of a composed message to one recipient.
+#include "mail/delivery.h"
+
+#include <cstdio>
+#include <string>
+
+#include "mail/mailbox_append.h"
+#include "mail/mailbox.h"
+#include "mail/message_text.h"
+#include "mail/shell_word.h"
+#include "mail/uucp_spool.h"
+#include "mail/variables.h"
+#include "runtime/runtime.h"
+
+namespace mail {
+
+namespace {
+
+bool names_file(std::string_view address) { return address.find_first_of(":/\\") != std::string_view::npos; }
+
+// Writes the text into a stream opened to a command; pclose runs it.
+int deliver_to_command(const std::string &command, const std::string &text, const char *open_report) {
+    std::fflush(stdout);
+    std::FILE *stream = rt::popen(command.c_str(), "w");
+    if (stream == nullptr) {
+        rt::perrorf(open_report, command.c_str());
+        return 1;
+    }
+    std::fwrite(text.data(), 1, text.size(), stream);
+    int result = 0;
+    if (std::fflush(stream) != 0 || std::ferror(stream)) {
+        rt::perrorf("mail: writing mailbox \"%s\"", command.c_str());
+        result = 1;
+    }
+    rt::pclose(stream);
+    return result;
+}
+
+int deliver_to_file(const std::string &path, const std::string &text, const char *open_report) {
+    locked_append out;
+    int begun = begin_append(path.c_str(), out);
+    if (begun != 0) {
+        if (begun == -1)
+            rt::perrorf(open_report, path.c_str());
+        return 1;
+    }
+    std::fwrite(text.data(), 1, text.size(), out.stream);
+    if (finish_append(out) != 0) {
+        rt::perrorf("mail: writing mailbox \"%s\"", path.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int deliver_to_spool(std::string_view address, std::string_view body) {
+    std::optional<spool_files> files = uucp_spool(address);
+    return files && write_spool_data(*files, delivered_text(body, message_route::remote)) ? 0 : 1;
+}
+
+void report_unsafe(std::string_view address) {
+    std::fprintf(stderr, "%s: \"%.*s\" comes from a message header and would name a command, a file or an option; not delivered\n",
+                 rt::program_name, static_cast<int>(address.size()), address.data());
+}
+
+} // namespace
+
+delivery_target choose_target(std::string_view address) {
+    if (!address.empty() && address[0] == '|')
+        return delivery_target::command;
+    if (string_is_set(VAR_SENDMAIL))
+        return delivery_target::sendmail;
+    if (address.find_first_of("!@%") != std::string_view::npos)
+        return delivery_target::uucp;
+    return delivery_target::mailbox;
+}
+
+bool header_address_is_safe(std::string_view address) {
+    switch (choose_target(address)) {
+    case delivery_target::command:
+        return false;
+    case delivery_target::mailbox:
+        return !names_file(address);
+    default:
+        return address.empty() || address[0] != '-';
+    }
+}
+
+int deliver(const address &recipient, std::string_view body) {
+    std::string_view text = recipient.text;
+    if (recipient.origin == address_origin::header && !header_address_is_safe(text)) {
+        report_unsafe(text);
+        return 1;
+    }
+    switch (choose_target(text)) {
+    case delivery_target::command:
+        return deliver_to_command(std::string(text.substr(1)), delivered_text(body, message_route::local),
+                                  "mail to command \"%s\"");
+    case delivery_target::sendmail:
+        return deliver_to_command(std::string(string_value(VAR_SENDMAIL)) + " " + shell_word(text),
+                                  delivered_text(body, message_route::local), "mail to sendmail \"%s\"");
+    case delivery_target::uucp:
+        return deliver_to_spool(text, body);
+    default:
+        return deliver_to_file(std::string(system_mailbox(std::string(text).c_str())), delivered_text(body, message_route::local),
+                               "mail: %s");
+    }
+}
+
+int deliver_record(const char *path, std::string_view body) {
+    return deliver_to_file(path, delivered_text(body, message_route::local), "record mail in `%s'");
+}
+
+} // namespace mail

@@ -1,0 +1,8 @@
+// The summary that ~? prints.  Owned by the sending side (mail-send).
+#pragma once
+
+namespace mail {
+
+extern const char ESCAPE_HELP_TEXT[];
+
+} // namespace mail

@@ -1,0 +1,68 @@
+// Replies to messages whose headers were written to attack the reader: an
+// address taken from a header never runs a command, never names a file and
+// never reaches the delivery command or UUCP as more than one word or as an
+// option.
+// Each case asserts that nothing was run or written, that the other
+// recipients were served, and that the text was kept in DEAD.
+#include "mail/tests/send_case.h"
+
+namespace {
+
+using send_test::mail_case;
+
+std::string refused(const std::string &address) {
+    return "reply: \"" + address +
+           "\" comes from a message header and would name a command, a file or an option; not delivered\n";
+}
+
+TEST(MailHostileHeaders, NothingRunOrWritten) {
+    const std::string pipe_sender = "From |touch${IFS}pwned1 Mon Jan  1 10:00:00 2024\n";
+    const std::string files = "To: ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 -oQ!x ann\nCc: {DIR}/pwned9\n";
+    const std::string shell_sender = "From x;touch${IFS}pwned6 Mon Jan  1 10:00:00 2024\n";
+    const std::string shell_to = "To: $(touch${IFS}pwned7) `touch${IFS}pwned8` -oQ/tmp -Ccf\n";
+    const std::string sent_to_ann =
+        "From me {DATE}\nTo: |touch${IFS}pwned1 ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 -oQ!x ann\n"
+        "Subject: Re: hi\nCc: {DIR}/pwned9\n\nok\n\n";
+    const harness::ProgramCase cases[] = {
+        mail_case("a sender with a vertical bar and recipients that name files: only ann is served", {"-N"},
+                  "reply\nok\n~.\nx\n")
+            .file("root/usr/mail/me", pipe_sender + files + "Subject: hi\n\nx\n\n")
+            .file("mail.rc", "set quiet prompt\n")
+            .directory("sub")
+            .any_out()
+            .err(refused("|touch${IFS}pwned1") + refused("./pwned2") + refused("../pwned3") + refused("c:pwned4") +
+                 refused("sub\\pwned5") + refused("-oQ!x") + refused("{DIR}/pwned9"))
+            .expect("root/usr/mail/ann", sent_to_ann)
+            .expect("dead.letter", "ok\n")
+            .absent("pwned1")
+            .absent("pwned2")
+            .absent("../pwned3")
+            .absent("c:pwned4")
+            .absent("sub/pwned5")
+            .absent("sub\\pwned5")
+            .absent("pwned9"),
+        mail_case("shell characters reach sendmail as one word; an option word is refused", {"-N"},
+                  "reply\nok\n~.\nx\n")
+            .env("sendmail={DIR}/deliver")
+            .file("root/usr/mail/me", shell_sender + shell_to + "\nx\n\n")
+            .file("mail.rc", "set quiet prompt\nunset asksub\n")
+            .recording_script("deliver")
+            .any_out()
+            .err(refused("-oQ/tmp") + refused("-Ccf"))
+            .expect("deliver.args", "x;touch${IFS}pwned6\n$(touch${IFS}pwned7)\n`touch${IFS}pwned8`\n")
+            .expect("dead.letter", "ok\n")
+            .absent("pwned6")
+            .absent("pwned7")
+            .absent("pwned8")
+            .absent("cf"),
+        mail_case("the user's own alias may still name a command", {"-N"}, "reply\nok\n~.\nx\n")
+            .file("root/usr/mail/me", "From team Mon Jan  1 10:00:00 2024\n\nx\n\n")
+            .file("mail.rc", "set quiet prompt\nunset asksub\nalias team |cat>piped\n")
+            .any_out()
+            .expect("piped", "From me {DATE}\nTo: team\n\nok\n\n")
+            .absent("dead.letter"),
+    };
+    send_test::expect_sent_cases(cases);
+}
+
+} // namespace
