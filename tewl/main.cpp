@@ -1,6 +1,6 @@
 // tewl, an interpreter of the AWK pattern-action language.
 #include "runtime/startup.h"
-#include "tewl/front/driver.h"
+#include "tewl/driver.h"
 #include "runtime/large_stack.h"
 
 namespace {

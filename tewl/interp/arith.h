@@ -2,7 +2,7 @@
 // evaluator uses (arith.cpp, concat.cpp).
 #pragma once
 
-#include "tewl/cell.h"
+#include "tewl/values/cell.h"
 
 // The result of arithmetic before it becomes a cell.
 // (16 bytes, so it travels in registers.)

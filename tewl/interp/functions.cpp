@@ -6,7 +6,6 @@
 #include <cstring>
 #include <vector>
 
-#include "tewl/front/driver.h"
 #include "tewl/interp/interp.h"
 #include "tewl/interp/loops.h"
 

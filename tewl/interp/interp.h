@@ -1,14 +1,15 @@
 // The interpreter's internal interface: the evaluator, the statement
 // executor, records and fields, streams, the format engine and the
-// built-in functions.  The driver (tewl/front/driver.h) and main.cpp use it.
+// built-in functions.  The driver (tewl/driver.h) uses it.
 #pragma once
 
+#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "regex/regex.h"
-#include "tewl/cell.h"
+#include "tewl/values/cell.h"
 
 // ---------------------------------------------------------------------------
 // Limits of the two profiles.
@@ -88,6 +89,26 @@ extern unsigned call_depth;
 void abandon_calls();
 // Resumes the record loop (next inside a function or a pending operand).
 [[noreturn]] void jump_to_next_record();
+
+// ---------------------------------------------------------------------------
+// The run around the interpreter (run_hooks.cpp).  The driver owns the
+// command line's operands and the end of the run; it installs these hooks
+// before the program runs, so that the interpreter reaches both without
+// depending on it.
+
+struct in_stream;
+// The next main input stream (command-line assignments among the operands
+// take effect on the way), or null when the input is exhausted.
+extern in_stream *(*next_input_hook)();
+// Runs the END items (once), closes every stream and ends the process.
+extern void (*finish_hook)(int status);
+// The top of the record loop, set by the driver; `next` inside a function
+// returns there.
+extern std::jmp_buf record_jump;
+// next_input_hook's stream; null when the input is exhausted or no hook is installed.
+in_stream *next_main_input();
+// Ends the run through finish_hook (a plain exit when none is installed).
+[[noreturn]] void finish_run(int status);
 
 // ---------------------------------------------------------------------------
 // Input streams (input.cpp).

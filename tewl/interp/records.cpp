@@ -1,7 +1,6 @@
 // Reading records: the main input (through the driver's file selection)
 // and the redirected inputs of getline.
 #include "runtime/runtime.h"
-#include "tewl/front/driver.h"
 #include "tewl/interp/arith.h"
 #include "tewl/interp/interp.h"
 
@@ -35,7 +34,7 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream) {
             return stream->error ? -1 : 0;
     } else {
         for (;;) {
-            if (!main_input && !next_input_file())
+            if (!main_input && !next_main_input())
                 return 0;
             if (current_reader(main_input, dest, RECORD_SIZE, &read_length))
                 break;

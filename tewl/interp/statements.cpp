@@ -1,5 +1,4 @@
 // The pattern-action runner and the statement executor.
-#include "tewl/front/driver.h"
 #include "tewl/interp/interp.h"
 #include "tewl/interp/loops.h"
 
@@ -57,7 +56,7 @@ int run_statement(cell *statement) {
         run_printf(statement);
         return 0;
     case EXIT:
-        finish(statement->left ? exprint(statement->left) : 0);
+        finish_run(statement->left ? exprint(statement->left) : 0);
     case RETURN:
         return run_return(statement);
     case BREAK:

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "runtime/runtime.h"
-#include "tewl/front/driver.h"
 #include "tewl/interp/interp.h"
 
 namespace {
@@ -225,7 +224,7 @@ cell *run_getline(cell *node) {
     if (!redirection) {
         if (phase == END)
             report_error("unredirected getline in END action");
-        if (!main_input && !next_input_file())
+        if (!main_input && !next_main_input())
             return make_int(-1);
     } else {
         stream_entry *entry = find_stream(redirection, false);

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tewl/front/fuzz/quiet_run.h"
+#include "tewl/syntax/fuzz/quiet_run.h"
 #include "tewl/interp/interp.h"
 
 namespace {

@@ -1,0 +1,207 @@
+// The program driver: options, start-up, BEGIN, the record loop, END.
+#include "tewl/driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "runtime/runtime.h"
+
+int exit_status;
+
+namespace {
+
+const char usage_text[] =
+    "Usage: tewl [-f programfile] [-Fc] [program] [var=value ...] [file ...]\n";
+
+int32_t next_argument = 1;    // the next ARGV element to examine
+bool file_operand_seen;
+
+[[noreturn]] void usage_error() {
+    std::fputs(usage_text, stderr);
+    rt::exit(1);
+}
+
+// Reads the options; returns the index of the first operand.
+int read_options(int argc, char **argv, const char **fs_text) {
+    int at = 1;
+    bool have_scripts = false;
+    while (at < argc && argv[at][0] == '-' && argv[at][1]) {
+        const char *option = argv[at++];
+        if (std::strcmp(option, "--") == 0)
+            break;
+        for (const char *letter = option + 1; *letter; ++letter) {
+            if (*letter == 'F') {
+                *fs_text = letter + 1;
+                break;
+            }
+            if (*letter != 'f') {
+                std::fprintf(stderr, "Unknown option \"-%s\"\n", letter);
+                usage_error();
+            }
+            if (at >= argc) {
+                std::fputs("Missing script file\n", stderr);
+                rt::exit(1);
+            }
+            add_script_file(argv[at++]);
+            have_scripts = true;
+        }
+    }
+    if (!have_scripts) {
+        if (at >= argc)
+            usage_error();
+        set_program_text(argv[at++]);
+    }
+    return at;
+}
+
+void set_integer(cell *variable, int32_t value) {
+    if (variable->flags & V_INT) {
+        variable->value.ival = value;
+        return;
+    }
+    scratch_int->value.ival = value;
+    assigncell(variable, scratch_int);
+}
+
+void fill_argv(int argc, char **argv, int first_operand, const char *program_name) {
+    int count = argc - first_operand + 1;
+    set_integer(var_ARGC, count);
+    for (int i = 0; i < count; ++i) {
+        const char *text = i == 0 ? program_name : argv[first_operand + i - 1];
+        cell *element = element_reference(var_ARGV, make_int(i), ELEMENT_REFERENCE);
+        assigncell(element, make_string(text, static_cast<uint32_t>(std::strlen(text)), S_CLASSIFY));
+    }
+}
+
+void install_interpreter_services() {
+    evaluate_node = exprreduce;
+    record_separator_changed = select_record_reader;
+    field_separator_changed = select_field_splitter;
+    next_input_hook = next_input_file;
+    finish_hook = finish;
+}
+
+void remove_keywords() {
+    for (const keyword_entry &keyword : keyword_table)
+        while (cell *symbol = symlookup(keyword.name, true)) {
+            if (symbol->kind != KEYWORD)
+                break;
+            remove_symbol(symbol, false);
+        }
+}
+
+void fill_environ() {
+    for (char **entry = rt::environment(); entry && *entry; ++entry) {
+        const char *text = *entry;
+        const char *equals = std::strchr(text, '=');
+        std::size_t name_length = equals ? static_cast<std::size_t>(equals - text) : std::strlen(text);
+        const char *value = equals ? equals + 1 : "";
+        cell *name = make_string(text, static_cast<uint32_t>(name_length), 0);
+        cell *element = element_reference(var_ENVIRON, name, ELEMENT_REFERENCE);
+        assigncell(element, make_string(value, static_cast<uint32_t>(std::strlen(value)), 0));
+    }
+}
+
+// A command-line operand var=value.
+void assign_operand(const char *text, const char *equals) {
+    cell *variable = symlookup(text, static_cast<std::size_t>(equals - text), false);
+    const char *value = equals + 1;
+    cell *source = make_string(value, static_cast<uint32_t>(std::strlen(value)), S_CLASSIFY);
+    if (variable->kind == VAR)
+        assigncell(variable, source);
+    else if (variable->kind == ARRAY)
+        report_error("can't assign to %s; it's an array name.", variable->name);
+    else
+        report_error("function \"%s\" cannot be used as a variable", variable->name);
+}
+
+in_stream *open_operand(const char *name) {
+    if (std::strcmp(name, "-") == 0)
+        return standard_input();
+    int handle = rt::open(name, rt::OPEN_READ);
+    if (handle < 0) {
+        std::fprintf(stderr, "tewl: cannot open input file \"%s\"\n", name);
+        exit_status = 1;
+        return nullptr;
+    }
+    return open_input_handle(handle);
+}
+
+in_stream *start_input(in_stream *stream, const char *name) {
+    assigncell(var_FILENAME, make_string(name, static_cast<uint32_t>(std::strlen(name)), 0));
+    set_integer(var_FNR, 0);
+    main_input = stream;
+    return stream;
+}
+
+[[noreturn]] void run_program() {
+    running = true;
+    remove_keywords();
+    if (environ_referenced)
+        fill_environ();
+    phase = BEGIN;
+    runpacts(program_tree);
+    phase = 0;
+    if (main_item_count == 0)
+        finish(0);
+    if (setjmp(record_jump))
+        current_node = nullptr;
+    while (readrecord(literal_buffer, nullptr, nullptr) > 0)
+        runpacts(program_tree);
+    finish(exit_status);
+}
+
+} // namespace
+
+in_stream *next_input_file() {
+    while (next_argument < value_int(var_ARGC)) {
+        cell *index = make_int(next_argument++);
+        cell *element = element_reference(var_ARGV, index, ELEMENT_REFERENCE);
+        uint32_t length;
+        const char *text = value_string(element, &length);
+        // A copy of the whole text: an assignment below may change the element.
+        std::string copy(text, length);
+        const char *name = copy.c_str();
+        if (const char *equals = std::strchr(name, '=')) {
+            assign_operand(name, equals);
+            continue;
+        }
+        file_operand_seen = true;
+        if (!name[0])
+            continue;
+        if (in_stream *stream = open_operand(name))
+            return start_input(stream, name);
+    }
+    if (file_operand_seen)
+        return nullptr;
+    file_operand_seen = true;
+    return start_input(standard_input(), "-");
+}
+
+void finish(int status) {
+    abandon_calls();
+    if (phase != END) {
+        phase = END;
+        runpacts(program_tree);
+    }
+    close_all_streams();
+    rt::exit(status);
+}
+
+void tewl_main(int argc, char **argv) {
+    const char *program_name = argv[0];
+    const char *fs_text = " ";
+    int first_operand = read_options(argc, argv, &fs_text);
+
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    if (!rt::isatty(1))
+        std::setvbuf(standard_output(), nullptr, _IOFBF, 1 << 16);
+    install_interpreter_services();
+    create_startup_symbols(interpreter_builtin_handlers(), fs_text);
+    fill_argv(argc, argv, first_operand, program_name);
+
+    parse_program();
+    line_number = 0;
+    run_program();
+}

@@ -1,0 +1,120 @@
+// The one fatal reporting routine: "tewl: ", the location (the running
+// statement's line and NR or the phase; while parsing the file and line),
+// the message, and while parsing the last characters read, with the point
+// of error at their end.  Then the process ends with status 1.
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "runtime/errors.h"
+#include "runtime/startup.h"
+#include "tewl/values/cell.h"
+#include "tewl/syntax/source.h"
+
+bool running;
+uint16_t phase;
+cell *current_node;
+void (*fatal_exit_hook)(int status);
+
+namespace {
+
+// NR as an integer, when it holds a value.
+int32_t record_number() {
+    if (!var_NR || !(var_NR->flags & V_REPRESENTATION) || (var_NR->flags & V_EXPR))
+        return 0;
+    return value_int(var_NR);
+}
+
+void write_location() {
+    if (running) {
+        std::fprintf(stderr, "line %u (", current_node ? unsigned(current_node->line) : 0u);
+        if (phase != 0)
+            std::fprintf(stderr, "%s): ", phase == BEGIN ? "BEGIN" : "END");
+        else
+            std::fprintf(stderr, "NR=%lu): ", static_cast<unsigned long>(static_cast<uint32_t>(record_number())));
+    } else if (line_number != 0) {
+        std::fprintf(stderr, "file \"%s\": line %u: ", source_name, line_number);
+    }
+}
+
+void write_context() {
+    std::fputs("  Context is:\n>>>\t", stderr);
+    for (unsigned i = 0; i < CONTEXT_RING_SIZE; ++i) {
+        unsigned char c = context_ring[(context_position + i) % CONTEXT_RING_SIZE];
+        if (c == '\0')
+            continue;
+        if (c == '\n')
+            std::fputs("\n>>>\t", stderr);
+        else
+            std::fputs(printable_char(c), stderr);
+    }
+    std::fputs("\t<<<", stderr);
+}
+
+// The formatted message; kept between reports so that a report that does
+// not end the process (tests, fuzzing) loses nothing.
+std::vector<char> message;
+
+void format_message(const char *format, va_list arguments) {
+    va_list again;
+    va_copy(again, arguments);
+    int needed = std::vsnprintf(nullptr, 0, format, again);
+    va_end(again);
+    message.assign(needed > 0 ? needed + 1 : 1, '\0');
+    if (needed > 0)
+        std::vsnprintf(message.data(), message.size(), format, arguments);
+}
+
+[[noreturn]] void report(int saved_error, bool with_system_error) {
+    std::fputs("tewl: ", stderr);
+    write_location();
+    std::fputs(message.data(), stderr);
+    if (with_system_error)
+        std::fprintf(stderr, ": %s", rt::strerror(saved_error));
+    if (!running)
+        write_context();
+    std::fputc('\n', stderr);
+    fatal_exit(1);
+}
+
+} // namespace
+
+void fatal_exit(int status) {
+    if (fatal_exit_hook)
+        fatal_exit_hook(status);
+    rt::exit(status);
+}
+
+void report_error(const char *format, ...) {
+    int saved_error = rt::error_number;
+    va_list arguments;
+    va_start(arguments, format);
+    format_message(format, arguments);
+    va_end(arguments);
+    report(saved_error, false);
+}
+
+void report_syserror(const char *format, ...) {
+    int saved_error = rt::error_number;
+    va_list arguments;
+    va_start(arguments, format);
+    format_message(format, arguments);
+    va_end(arguments);
+    report(saved_error, true);
+}
+
+const char *printable_char(int c) {
+    static char text[5];
+    c &= 0xFF;
+    if (c < 32 && c != '\t') {
+        text[0] = '^';
+        text[1] = static_cast<char>(c + 64);
+        text[2] = '\0';
+    } else if (c < 127) {
+        text[0] = static_cast<char>(c);
+        text[1] = '\0';
+    } else {
+        std::snprintf(text, sizeof text, "\\%o", static_cast<unsigned>(c));
+    }
+    return text;
+}

@@ -1,0 +1,24 @@
+// Storage of cells and texts for the front end and the value layer.  Every
+// allocation failure is the fatal "insufficient memory for string storage".
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tewl/values/cell.h"
+
+void *checked_malloc(std::size_t size);
+// A malloc'd NUL-terminated copy of `length` bytes.
+char *copy_text(const char *text, std::size_t length);
+
+// A zeroed symbol record with its name stored after it (not in the table).
+cell *allocate_symbol(uint16_t kind, const char *name, std::size_t length);
+// A zeroed record without a name, allocated individually; with `permanent`
+// it is remembered so that reset_symbol_table can free it.
+cell *allocate_cell(bool permanent);
+// Frees what a cell owns: its text (V_OWNED) or its compiled expression.
+void release_contents(cell *c);
+// Takes over a record removed from the table but still referenced.
+void remember_permanent(cell *c);
+// Frees every remembered record.
+void free_permanent_cells();

@@ -1,0 +1,256 @@
+// The symbol table: chains of SYMBOL_BUCKETS buckets selected by the 16-bit
+// byte sum of the name, new symbols at the head of their chain.  SYMTAB
+// iteration shows that order.  Finding a name never walks a chain: an
+// exact-name index (open addressing, linear probing) maps every name to its
+// newest symbol, and each symbol points at the older one it hides, so the
+// result is the one the chain walk would give.
+#include <cstdlib>
+#include <cstring>
+
+#include "tewl/values/cell.h"
+#include "tewl/values/storage.h"
+
+char empty_string[1] = "";
+unsigned long symbol_removals;
+
+namespace {
+
+cell *buckets[SYMBOL_BUCKETS];
+
+struct index_slot {
+    cell *symbol;   // newest symbol of this name, null when the slot is free
+    uint32_t mixed; // hash_of() of the name
+};
+
+index_slot *index_slots;
+uint32_t index_capacity;  // a power of two, or 0
+uint32_t index_used;
+
+struct name_hash {
+    uint16_t sum;    // byte sum: selects the chain
+    uint32_t mixed;  // selects the index slot
+};
+
+uint64_t mix(uint64_t value) {
+    value = (value ^ (value >> 32)) * 0xC4CEB9FE1A85EC53ull;
+    return value ^ (value >> 29);
+}
+
+// The byte sum and a mixing hash in one pass, eight bytes at a time.
+// Trailing decimal digits (array subscripts such as a[1 ... a[99999) keep
+// some locality: names that differ only in the last four bits of their
+// number go to neighbouring slots, so walking an array in order touches
+// the index a cache line at a time, while blocks of sixteen still scatter.
+name_hash hash_of(const char *name, std::size_t length) {
+    std::size_t digits_start = length;
+    while (digits_start > 0 && length - digits_start < 9 && name[digits_start - 1] >= '0' &&
+           name[digits_start - 1] <= '9')
+        --digits_start;
+    uint64_t sum = 0, mixed = 0x9E3779B97F4A7C15ull ^ length;
+    std::size_t i = 0;
+    for (; i + 8 <= digits_start; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, name + i, 8);
+        uint64_t pairs = (word & 0x00FF00FF00FF00FFull) + ((word >> 8) & 0x00FF00FF00FF00FFull);
+        sum += (pairs * 0x0001000100010001ull) >> 48;
+        mixed = (mixed ^ word) * 0xFF51AFD7ED558CCDull;
+        mixed ^= mixed >> 29;
+    }
+    uint64_t tail = 0;
+    for (unsigned shift = 0; i < digits_start; ++i, shift += 8) {
+        unsigned char byte = static_cast<unsigned char>(name[i]);
+        sum += byte;
+        tail |= static_cast<uint64_t>(byte) << shift;
+    }
+    uint32_t number = 0;
+    for (; i < length; ++i) {
+        sum += static_cast<unsigned char>(name[i]);
+        number = number * 10 + static_cast<uint32_t>(name[i] - '0');
+    }
+    mixed = mix(mixed ^ tail);
+    if (digits_start == length)
+        return {static_cast<uint16_t>(sum), static_cast<uint32_t>(mixed)};
+    mixed = mix(mixed ^ ((number >> 4) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(length - digits_start) << 59));
+    return {static_cast<uint16_t>(sum), (static_cast<uint32_t>(mixed) & ~15u) | (number & 15u)};
+}
+
+bool same_name(const cell *symbol, const char *name, std::size_t length) {
+    return symbol->name_length == length && std::memcmp(symbol->name, name, length) == 0;
+}
+
+// The slot holding `name`, or the free slot where it would go.
+uint32_t find_slot(const char *name, std::size_t length, uint32_t mixed) {
+    uint32_t mask = index_capacity - 1;
+    for (uint32_t at = mixed & mask;; at = (at + 1) & mask) {
+        const index_slot &slot = index_slots[at];
+        if (!slot.symbol || (slot.mixed == mixed && same_name(slot.symbol, name, length)))
+            return at;
+    }
+}
+
+void grow_index() {
+    index_slot *old = index_slots;
+    uint32_t old_capacity = index_capacity;
+    index_capacity = old_capacity ? old_capacity * 2 : 1024;
+    index_slots = static_cast<index_slot *>(checked_malloc(sizeof(index_slot) * index_capacity));
+    std::memset(index_slots, 0, sizeof(index_slot) * index_capacity);
+    for (uint32_t i = 0; i < old_capacity; ++i) {
+        if (!old[i].symbol)
+            continue;
+        uint32_t mask = index_capacity - 1, at = old[i].mixed & mask;
+        while (index_slots[at].symbol)
+            at = (at + 1) & mask;
+        index_slots[at] = old[i];
+    }
+    std::free(old);
+}
+
+// Empties slot `at` and moves later entries of its probe run back, so that
+// no lookup needs tombstones.
+void free_slot(uint32_t at) {
+    uint32_t mask = index_capacity - 1;
+    uint32_t hole = at;
+    for (uint32_t next = (hole + 1) & mask; index_slots[next].symbol; next = (next + 1) & mask) {
+        uint32_t home = index_slots[next].mixed & mask;
+        // The entry may move into the hole when its home is not in (hole, next].
+        bool home_after_hole = ((next - home) & mask) >= ((next - hole) & mask);
+        if (home_after_hole) {
+            index_slots[hole] = index_slots[next];
+            hole = next;
+        }
+    }
+    index_slots[hole].symbol = nullptr;
+}
+
+// Puts a new symbol in front of its bucket's chain and in the index.
+void enter_symbol(cell *symbol, name_hash hash) {
+    symbol->hash = hash.sum;
+    cell **head = &buckets[hash.sum % SYMBOL_BUCKETS];
+    symbol->link = *head;
+    if (*head)
+        (*head)->chain_prev = &symbol->link;
+    *head = symbol;
+    symbol->chain_prev = head;
+
+    if ((index_used + 1) * 2 > index_capacity)
+        grow_index();
+    uint32_t at = find_slot(symbol->name, symbol->name_length, hash.mixed);
+    if (index_slots[at].symbol) {
+        symbol->shadow = index_slots[at].symbol;
+    } else {
+        symbol->shadow = nullptr;
+        ++index_used;
+    }
+    index_slots[at] = {symbol, hash.mixed};
+}
+
+void set_unset_value(cell *symbol) {
+    symbol->flags = V_STR | V_INTLIKE;
+    symbol->value.sval = empty_string;
+    symbol->length = 0;
+}
+
+} // namespace
+
+cell *symlookup(const char *name, std::size_t length, bool lookup_only) {
+    name_hash hash = hash_of(name, length);
+    if (index_capacity) {
+        uint32_t at = find_slot(name, length, hash.mixed);
+        if (index_slots[at].symbol)
+            return index_slots[at].symbol;
+    }
+    if (lookup_only)
+        return nullptr;
+    cell *symbol = allocate_symbol(VAR, name, length);
+    set_unset_value(symbol);
+    enter_symbol(symbol, hash);
+    return symbol;
+}
+
+cell *symlookup(const char *name, bool lookup_only) {
+    return symlookup(name, std::strlen(name), lookup_only);
+}
+
+cell *insert_symbol(uint16_t kind, const char *name, std::size_t length) {
+    cell *symbol = allocate_symbol(kind, name, length);
+    set_unset_value(symbol);
+    enter_symbol(symbol, hash_of(name, length));
+    return symbol;
+}
+
+void remove_symbol(cell *symbol, bool release) {
+    if (!symbol->chain_prev)
+        return;
+    ++symbol_removals;
+    *symbol->chain_prev = symbol->link;
+    if (symbol->link)
+        symbol->link->chain_prev = symbol->chain_prev;
+    symbol->chain_prev = nullptr;
+    symbol->link = nullptr;
+
+    name_hash hash = hash_of(symbol->name, symbol->name_length);
+    uint32_t at = find_slot(symbol->name, symbol->name_length, hash.mixed);
+    if (index_slots[at].symbol == symbol) {
+        if (symbol->shadow) {
+            index_slots[at].symbol = symbol->shadow;
+        } else {
+            free_slot(at);
+            --index_used;
+        }
+    } else {
+        cell *newer = index_slots[at].symbol;
+        while (newer && newer->shadow != symbol)
+            newer = newer->shadow;
+        if (newer)
+            newer->shadow = symbol->shadow;
+    }
+    symbol->shadow = nullptr;
+
+    if (release) {
+        release_contents(symbol);
+        std::free(symbol);
+    } else {
+        remember_permanent(symbol);
+    }
+}
+
+cell *next_assigned_variable(symbol_cursor &cursor) {
+    if (!cursor.started) {
+        cursor = symbol_cursor{};
+        cursor.started = true;
+        cursor.next = buckets[0];
+    } else if (cursor.removals != symbol_removals && cursor.bucket < SYMBOL_BUCKETS) {
+        cursor.next = buckets[cursor.bucket];
+        for (unsigned i = 0; i < cursor.position && cursor.next; ++i)
+            cursor.next = cursor.next->link;
+    }
+    cursor.removals = symbol_removals;
+    for (;;) {
+        while (!cursor.next) {
+            if (cursor.bucket >= SYMBOL_BUCKETS || ++cursor.bucket >= SYMBOL_BUCKETS)
+                return nullptr;
+            cursor.position = 0;
+            cursor.next = buckets[cursor.bucket];
+        }
+        cell *symbol = cursor.next;
+        cursor.next = symbol->link;
+        ++cursor.position;
+        if (symbol->kind == VAR && !is_unset(symbol))
+            return symbol;
+    }
+}
+
+void reset_symbol_table() {
+    for (cell *&head : buckets) {
+        while (head) {
+            cell *symbol = head;
+            head = symbol->link;
+            release_contents(symbol);
+            std::free(symbol);
+        }
+    }
+    std::free(index_slots);
+    index_slots = nullptr;
+    index_capacity = index_used = 0;
+    free_permanent_cells();
+}
