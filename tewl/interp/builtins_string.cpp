@@ -64,6 +64,23 @@ cell *split_array(cell *operand) {
     report_error("second parameter to \"split\" must be an array");
 }
 
+// Where split puts the fields: the refilled array, and the count of empty
+// fields in a row (an expression that matches the empty string yields
+// them without end).
+struct split_destination {
+    element_refill &elements;
+    bool by_expression;
+    unsigned empty_run = 0;
+};
+
+void store_split_field(void *context, unsigned k, const char *start, const char *stop) {
+    split_destination &into = *static_cast<split_destination *>(context);
+    into.empty_run = start == stop && into.by_expression ? into.empty_run + 1 : 0;
+    if (into.empty_run > FIELD_LIMIT)
+        report_error("Too many fields (LIMIT: %d)", FIELD_LIMIT);
+    set_plain_string(into.elements.element(k), start, static_cast<uint32_t>(stop - start));
+}
+
 } // namespace
 
 cell *builtin_index(cell *node) {
@@ -140,7 +157,8 @@ cell *builtin_split(cell *node) {
         separator_text.append(value, length);
     }
     cell *array = split_array(array_argument);
-    clear_array(array);
+    end_walks(array);
+    element_refill elements(array);
     // A regular-expression literal separates at its own matches; a string
     // selects a splitter exactly as assigning it to FS would.
     splitter how = field_splitter;
@@ -149,17 +167,9 @@ cell *builtin_split(cell *node) {
     else if (separator)
         how = splitter_for(separator_text.data, static_cast<uint32_t>(separator_text.length));
 
-    split_cursor cursor{text.data(), text.data() + text.length()};
-    const char *start, *stop;
-    unsigned count = 0, empty_run = 0;
-    while (next_field(how, cursor, count, &start, &stop)) {
-        ++count;
-        empty_run = start == stop && how.kind == SPLIT_REGEX ? empty_run + 1 : 0;
-        if (empty_run > FIELD_LIMIT)
-            report_error("Too many fields (LIMIT: %d)", FIELD_LIMIT);
-        cell *element = element_reference(array, make_int(static_cast<int32_t>(count)), ELEMENT_REFERENCE);
-        set_plain_string(element, start, static_cast<uint32_t>(stop - start));
-    }
+    split_destination into{elements, how.kind == SPLIT_REGEX};
+    unsigned count = split_text(how, text.data(), text.length(), store_split_field, &into);
+    elements.finish();
     return make_int(static_cast<int32_t>(count));
 }
 

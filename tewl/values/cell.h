@@ -183,6 +183,10 @@ cell *insert_symbol(uint16_t kind, const char *name, std::size_t length);
 // text.  A symbol that is not in the table is left alone.
 void remove_symbol(cell *symbol, bool release);
 
+// Moves the symbol to the head of its chain, where removing it and
+// creating it again would put it (counted as a removal).
+void renew_symbol(cell *symbol);
+
 // SYMTAB iteration: buckets from 0 upward, each chain from its head,
 // yielding every VAR that has been assigned.
 // The cursor survives removals made by the loop body: after any removal it
@@ -291,6 +295,29 @@ cell *array_operand(cell *operand);
 enum element_mode { ELEMENT_REFERENCE, ELEMENT_TEST };
 // INDEX and IN: the element (created and linked), or the true/false cell.
 cell *element_reference(cell *array, cell *subscripts, element_mode mode);
+// The element of `array` whose subscript text is `key` (created and linked).
+cell *element_for_key(cell *array, const char *key, uint32_t length);
+// Refills an array with the elements 1, 2, ... (split): the array is
+// emptied, and element(k) asked for k = 1, 2, ... in turn gives each
+// element as if it had been created anew, taking over an old element of
+// that subscript where there is one; finish() deletes the old elements not
+// taken over.  The result is that of deleting every element first.
+class element_refill {
+public:
+    explicit element_refill(cell *array);
+    ~element_refill() { finish(); }
+    element_refill(const element_refill &) = delete;
+    element_refill &operator=(const element_refill &) = delete;
+    cell *element(uint32_t k);
+    void finish();
+
+private:
+    cell *array_;
+    uint32_t old_count_ = 0;   // old elements 1 .. old_count_ can be taken over
+    uint32_t made_ = 0;        // elements 1 .. made_ given out
+};
+// Makes the array's list hold `count` (at least 1) elements in that order.
+void relink_elements(cell *array, cell **elements, std::size_t count);
 // The key of an element (its name without "array[").
 const char *element_key(const cell *array, const cell *element, uint32_t *length);
 void delete_element(cell *element);

@@ -25,6 +25,9 @@ struct index_slot {
 index_slot *index_slots;
 uint32_t index_capacity;  // a power of two, or 0
 uint32_t index_used;
+// The slot of the symbol found or entered last: deleting an element right
+// after looking it up finds its slot without hashing the name again.
+uint32_t last_slot;
 
 struct name_hash {
     uint16_t sum;    // byte sum: selects the chain
@@ -122,15 +125,27 @@ void free_slot(uint32_t at) {
     index_slots[hole].symbol = nullptr;
 }
 
-// Puts a new symbol in front of its bucket's chain and in the index.
-void enter_symbol(cell *symbol, name_hash hash) {
-    symbol->hash = hash.sum;
-    cell **head = &buckets[hash.sum % SYMBOL_BUCKETS];
+void link_at_head(cell *symbol) {
+    cell **head = &buckets[symbol->hash % SYMBOL_BUCKETS];
     symbol->link = *head;
     if (*head)
         (*head)->chain_prev = &symbol->link;
     *head = symbol;
     symbol->chain_prev = head;
+}
+
+void unlink_from_chain(cell *symbol) {
+    *symbol->chain_prev = symbol->link;
+    if (symbol->link)
+        symbol->link->chain_prev = symbol->chain_prev;
+    symbol->chain_prev = nullptr;
+    symbol->link = nullptr;
+}
+
+// Puts a new symbol in front of its bucket's chain and in the index.
+void enter_symbol(cell *symbol, name_hash hash) {
+    symbol->hash = hash.sum;
+    link_at_head(symbol);
 
     if ((index_used + 1) * 2 > index_capacity)
         grow_index();
@@ -142,6 +157,15 @@ void enter_symbol(cell *symbol, name_hash hash) {
         ++index_used;
     }
     index_slots[at] = {symbol, hash.mixed};
+    last_slot = at;
+}
+
+// The index slot that holds `symbol` or the newest symbol of its name.
+uint32_t slot_of(const cell *symbol) {
+    if (last_slot < index_capacity && index_slots[last_slot].symbol == symbol)
+        return last_slot;
+    name_hash hash = hash_of(symbol->name, symbol->name_length);
+    return find_slot(symbol->name, symbol->name_length, hash.mixed);
 }
 
 void set_unset_value(cell *symbol) {
@@ -156,8 +180,10 @@ cell *symlookup(const char *name, std::size_t length, bool lookup_only) {
     name_hash hash = hash_of(name, length);
     if (index_capacity) {
         uint32_t at = find_slot(name, length, hash.mixed);
-        if (index_slots[at].symbol)
+        if (index_slots[at].symbol) {
+            last_slot = at;
             return index_slots[at].symbol;
+        }
     }
     if (lookup_only)
         return nullptr;
@@ -182,14 +208,9 @@ void remove_symbol(cell *symbol, bool release) {
     if (!symbol->chain_prev)
         return;
     ++symbol_removals;
-    *symbol->chain_prev = symbol->link;
-    if (symbol->link)
-        symbol->link->chain_prev = symbol->chain_prev;
-    symbol->chain_prev = nullptr;
-    symbol->link = nullptr;
+    unlink_from_chain(symbol);
 
-    name_hash hash = hash_of(symbol->name, symbol->name_length);
-    uint32_t at = find_slot(symbol->name, symbol->name_length, hash.mixed);
+    uint32_t at = slot_of(symbol);
     if (index_slots[at].symbol == symbol) {
         if (symbol->shadow) {
             index_slots[at].symbol = symbol->shadow;
@@ -212,6 +233,16 @@ void remove_symbol(cell *symbol, bool release) {
     } else {
         remember_permanent(symbol);
     }
+}
+
+void renew_symbol(cell *symbol) {
+    if (!symbol->chain_prev)
+        return;
+    ++symbol_removals;
+    if (symbol->chain_prev == &buckets[symbol->hash % SYMBOL_BUCKETS])
+        return;
+    unlink_from_chain(symbol);
+    link_at_head(symbol);
 }
 
 cell *next_assigned_variable(symbol_cursor &cursor) {
