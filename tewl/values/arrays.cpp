@@ -1,6 +1,7 @@
 // Arrays: an ARRAY cell heads a list of its elements, newest first; each
 // element is an ordinary VAR symbol named "array[subscript" (several
 // subscripts joined by SUBSEP).  SYMTAB subscripts name variables directly.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -40,6 +41,59 @@ struct text_builder {
 // only texts already computed, so a subscript whose evaluation composes
 // another element name cannot disturb it.
 text_builder element_name;
+
+// Set by compose_name: the number the composed name ends in, when its key
+// is the text of an integer from 0 to 999999999 (digits 0 otherwise).
+name_number element_number;
+
+// element_name := prefix "[" key.
+void compose_name(const char *prefix, uint32_t prefix_length, const char *key, uint32_t key_length) {
+    element_name.length = 0;
+    element_name.reserve(prefix_length + 1 + key_length + 1);
+    char *out = element_name.text;
+    std::memcpy(out, prefix, prefix_length);
+    out[prefix_length] = '[';
+    std::memcpy(out + prefix_length + 1, key, key_length);
+    element_name.length = prefix_length + 1 + key_length;
+    out[element_name.length] = '\0';
+    element_number = {};
+}
+
+// element_name := prefix "[" and the decimal text of `value`.
+void compose_numbered(const char *prefix, uint32_t prefix_length, int32_t value) {
+    uint32_t length;
+    const char *text = int_text(value, &length);
+    compose_name(prefix, prefix_length, text, length);
+    if (value < 0 || length > 9)
+        return;
+    element_number.value = static_cast<uint32_t>(value);
+    element_number.digits = length;
+    for (uint32_t i = 0; i < length; ++i)
+        element_number.digit_sum += static_cast<unsigned char>(text[i]);
+}
+
+// The symbol named element_name (created when absent unless lookup_only).
+cell *element_symbol(bool lookup_only) {
+    if (element_number.digits)
+        return symlookup(element_name.text, element_name.length, element_number, lookup_only);
+    return symlookup(element_name.text, element_name.length, lookup_only);
+}
+
+// A subscript value that reads as an integer: an integer, or a whole real
+// whose text is that of the integer.
+bool integer_subscript(const cell *value, int32_t *number) {
+    if (value->flags & V_INT) {
+        *number = value->value.ival;
+        return true;
+    }
+    if (!(value->flags & V_REAL))
+        return false;
+    double real = value->value.rval;
+    if (!(real > -1e6 && real < 1e6) || real != static_cast<int32_t>(real) || (real == 0 && std::signbit(real)))
+        return false;
+    *number = static_cast<int32_t>(real);
+    return true;
+}
 
 bool is_list_node(const cell *c) { return c && c->kind == LIST && (c->flags & V_EXPR); }
 
@@ -156,12 +210,15 @@ const char *elemname(cell *array, cell *subscripts, uint32_t *length) {
     uint32_t prefix_length;
     const char *prefix = name_of(array, &prefix_length);
     if (!is_list_node(subscripts)) {
-        uint32_t size = 0;
-        const char *text = subscripts ? exprstring(subscripts, &size) : "";
-        element_name.length = 0;
-        element_name.append(prefix, prefix_length);
-        element_name.append("[", 1);
-        element_name.append(text, size);
+        cell *value = subscripts ? resolve_value(subscripts, "exprstring") : nullptr;
+        int32_t number;
+        if (value && integer_subscript(value, &number)) {
+            compose_numbered(prefix, prefix_length, number);
+        } else {
+            uint32_t size = 0;
+            const char *text = value ? value_string(value, &size) : "";
+            compose_name(prefix, prefix_length, text, size);
+        }
     } else {
         // Each subscript may call functions that compose names themselves:
         // gather the parts in a builder of this call, then publish it.
@@ -182,6 +239,7 @@ const char *elemname(cell *array, cell *subscripts, uint32_t *length) {
         std::free(element_name.text);
         element_name = parts;
         parts.text = nullptr;
+        element_number = {};
     }
     *length = element_name.length;
     return element_name.text;
@@ -215,10 +273,10 @@ cell *element_reference(cell *array, cell *subscripts, element_mode mode) {
         return symtab_variable(text, size);
     }
     uint32_t length;
-    const char *name = elemname(array, subscripts, &length);
+    elemname(array, subscripts, &length);
     if (mode == ELEMENT_TEST)
-        return symlookup(name, length, true) ? true_cell : false_cell;
-    return linked_element(array, symlookup(name, length, false));
+        return element_symbol(true) ? true_cell : false_cell;
+    return linked_element(array, element_symbol(false));
 }
 
 cell *element_for_key(cell *array, const char *key, uint32_t length) {
@@ -226,11 +284,8 @@ cell *element_for_key(cell *array, const char *key, uint32_t length) {
         return symtab_variable(key, length);
     uint32_t prefix_length;
     const char *prefix = name_of(array, &prefix_length);
-    element_name.length = 0;
-    element_name.append(prefix, prefix_length);
-    element_name.append("[", 1);
-    element_name.append(key, length);
-    return linked_element(array, symlookup(element_name.text, element_name.length, false));
+    compose_name(prefix, prefix_length, key, length);
+    return linked_element(array, element_symbol(false));
 }
 
 element_refill::element_refill(cell *array) : array_(array) {
@@ -251,10 +306,15 @@ cell *element_refill::element(uint32_t k) {
         renew_symbol(element);
         element->flags &= ~V_LINKED;   // the old list was taken apart
         linked_element(array_, element);
-    } else {
+    } else if (array_ == var_SYMTAB) {
         uint32_t length;
         const char *key = int_text(static_cast<int32_t>(k), &length);
         element = element_for_key(array_, key, length);
+    } else {
+        uint32_t prefix_length;
+        const char *prefix = name_of(array_, &prefix_length);
+        compose_numbered(prefix, prefix_length, static_cast<int32_t>(k));
+        element = linked_element(array_, element_symbol(false));
     }
     room_slot(k - 1) = element;
     made_ = k;

@@ -172,6 +172,15 @@ inline bool is_unset(const cell *c) {
 // The symbol named by `length` bytes at `name`: the newest one when a name
 // is hidden.  When absent: null if lookup_only, else a new never-assigned VAR.
 cell *symlookup(const char *name, std::size_t length, bool lookup_only);
+// A name whose last `digits` characters (at most 9, with no digit before
+// them) are the decimal digits of `value`, as the element name of a
+// numeric subscript is: finding it need not read the digits again.
+struct name_number {
+    uint32_t value = 0;
+    uint32_t digits = 0;      // 0: the name does not end in a number
+    uint32_t digit_sum = 0;   // the sum of the digit characters
+};
+cell *symlookup(const char *name, std::size_t length, const name_number &number, bool lookup_only);
 cell *symlookup(const char *name, bool lookup_only);
 
 // Creates a symbol of `kind` named `name` at the head of its chain, without

@@ -39,17 +39,18 @@ uint64_t mix(uint64_t value) {
     return value ^ (value >> 29);
 }
 
-// The byte sum and a mixing hash in one pass, eight bytes at a time.
-// Trailing decimal digits (array subscripts such as a[1 ... a[99999) keep
-// some locality: names that differ only in the last four bits of their
-// number go to neighbouring slots, so walking an array in order touches
-// the index a cache line at a time, while blocks of sixteen still scatter.
-name_hash hash_of(const char *name, std::size_t length) {
-    std::size_t digits_start = length;
-    while (digits_start > 0 && length - digits_start < 9 && name[digits_start - 1] >= '0' &&
-           name[digits_start - 1] <= '9')
-        --digits_start;
-    uint64_t sum = 0, mixed = 0x9E3779B97F4A7C15ull ^ length;
+// The byte sum and a mixing hash, eight bytes at a time.  Trailing
+// decimal digits (array subscripts such as a[1 ... a[99999) keep some
+// locality: names that differ only in the last two bits of their number go
+// to neighbouring slots (one cache line), so walking a large array in
+// order touches the index a line at a time, while blocks of four still
+// scatter (longer blocks make long probe runs, which slow every insertion
+// and removal).
+// The hash of a name whose last `number.digits` characters are the
+// decimal digits of `number.value` (none when digits is 0).
+name_hash hash_parts(const char *name, std::size_t length, const name_number &number) {
+    std::size_t digits_start = length - number.digits;
+    uint64_t sum = number.digit_sum, mixed = 0x9E3779B97F4A7C15ull ^ length;
     std::size_t i = 0;
     for (; i + 8 <= digits_start; i += 8) {
         uint64_t word;
@@ -65,16 +66,26 @@ name_hash hash_of(const char *name, std::size_t length) {
         sum += byte;
         tail |= static_cast<uint64_t>(byte) << shift;
     }
-    uint32_t number = 0;
-    for (; i < length; ++i) {
-        sum += static_cast<unsigned char>(name[i]);
-        number = number * 10 + static_cast<uint32_t>(name[i] - '0');
-    }
     mixed = mix(mixed ^ tail);
-    if (digits_start == length)
+    if (number.digits == 0)
         return {static_cast<uint16_t>(sum), static_cast<uint32_t>(mixed)};
-    mixed = mix(mixed ^ ((number >> 4) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(length - digits_start) << 59));
-    return {static_cast<uint16_t>(sum), (static_cast<uint32_t>(mixed) & ~15u) | (number & 15u)};
+    mixed = mix(mixed ^ ((number.value >> 2) * 0x9E3779B97F4A7C15ull) ^ (uint64_t{number.digits} << 59));
+    return {static_cast<uint16_t>(sum), (static_cast<uint32_t>(mixed) & ~3u) | (number.value & 3u)};
+}
+
+name_hash hash_of(const char *name, std::size_t length) {
+    name_number number;
+    uint32_t scale = 1;
+    while (number.digits < length && number.digits < 9) {
+        uint32_t digit = static_cast<unsigned char>(name[length - 1 - number.digits]) - uint32_t{'0'};
+        if (digit > 9)
+            break;
+        number.value += digit * scale;
+        number.digit_sum += digit + '0';
+        scale *= 10;
+        ++number.digits;
+    }
+    return hash_parts(name, length, number);
 }
 
 bool same_name(const cell *symbol, const char *name, std::size_t length) {
@@ -142,14 +153,19 @@ void unlink_from_chain(cell *symbol) {
     symbol->link = nullptr;
 }
 
-// Puts a new symbol in front of its bucket's chain and in the index.
-void enter_symbol(cell *symbol, name_hash hash) {
+constexpr uint32_t NO_SLOT = ~0u;
+
+// Puts a new symbol in front of its bucket's chain and in the index;
+// `free_at` is the free slot a lookup of the name has just found, if any.
+void enter_symbol(cell *symbol, name_hash hash, uint32_t free_at) {
     symbol->hash = hash.sum;
     link_at_head(symbol);
 
-    if ((index_used + 1) * 2 > index_capacity)
+    if ((index_used + 1) * 2 > index_capacity) {
         grow_index();
-    uint32_t at = find_slot(symbol->name, symbol->name_length, hash.mixed);
+        free_at = NO_SLOT;
+    }
+    uint32_t at = free_at != NO_SLOT ? free_at : find_slot(symbol->name, symbol->name_length, hash.mixed);
     if (index_slots[at].symbol) {
         symbol->shadow = index_slots[at].symbol;
     } else {
@@ -176,10 +192,12 @@ void set_unset_value(cell *symbol) {
 
 } // namespace
 
-cell *symlookup(const char *name, std::size_t length, bool lookup_only) {
-    name_hash hash = hash_of(name, length);
+namespace {
+
+cell *symlookup(const char *name, std::size_t length, name_hash hash, bool lookup_only) {
+    uint32_t at = NO_SLOT;
     if (index_capacity) {
-        uint32_t at = find_slot(name, length, hash.mixed);
+        at = find_slot(name, length, hash.mixed);
         if (index_slots[at].symbol) {
             last_slot = at;
             return index_slots[at].symbol;
@@ -189,8 +207,18 @@ cell *symlookup(const char *name, std::size_t length, bool lookup_only) {
         return nullptr;
     cell *symbol = allocate_symbol(VAR, name, length);
     set_unset_value(symbol);
-    enter_symbol(symbol, hash);
+    enter_symbol(symbol, hash, at);
     return symbol;
+}
+
+} // namespace
+
+cell *symlookup(const char *name, std::size_t length, bool lookup_only) {
+    return symlookup(name, length, hash_of(name, length), lookup_only);
+}
+
+cell *symlookup(const char *name, std::size_t length, const name_number &number, bool lookup_only) {
+    return symlookup(name, length, hash_parts(name, length, number), lookup_only);
 }
 
 cell *symlookup(const char *name, bool lookup_only) {
@@ -200,7 +228,7 @@ cell *symlookup(const char *name, bool lookup_only) {
 cell *insert_symbol(uint16_t kind, const char *name, std::size_t length) {
     cell *symbol = allocate_symbol(kind, name, length);
     set_unset_value(symbol);
-    enter_symbol(symbol, hash_of(name, length));
+    enter_symbol(symbol, hash_of(name, length), NO_SLOT);
     return symbol;
 }
 
@@ -228,8 +256,7 @@ void remove_symbol(cell *symbol, bool release) {
     symbol->shadow = nullptr;
 
     if (release) {
-        release_contents(symbol);
-        std::free(symbol);
+        release_symbol(symbol);
     } else {
         remember_permanent(symbol);
     }
@@ -276,8 +303,7 @@ void reset_symbol_table() {
         while (head) {
             cell *symbol = head;
             head = symbol->link;
-            release_contents(symbol);
-            std::free(symbol);
+            release_symbol(symbol);
         }
     }
     std::free(index_slots);
