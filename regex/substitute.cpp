@@ -47,10 +47,12 @@ struct output_buffer {
         if (group.start && group.end) add(group.start, static_cast<size_t>(group.end - group.start));
     }
 
-    // Ends the text with NUL and gives the buffer its final size.
+    // Ends the text with NUL and gives the buffer its final size (when
+    // that gives back enough for the allocator to use elsewhere).
     char *finish() {
         if (failed) return nullptr;
         data[used] = '\0';
+        if (size - (used + 1) < 32) return data;
         char *smaller = static_cast<char *>(realloc(data, used + 1));
         return smaller ? smaller : data;
     }
@@ -67,7 +69,10 @@ void expand(output_buffer &out, const char *template_text, const re_position *gr
         } else if (*t == '\\' && t[1]) {
             out.add(++t, 1);
         } else {
-            out.add(t, 1);
+            // A run of ordinary characters goes in at once.
+            const char *run = t;
+            while (t[1] && t[1] != '&' && t[1] != '\\') ++t;
+            out.add(run, static_cast<size_t>(t - run + 1));
         }
     }
 }

@@ -11,6 +11,22 @@ namespace {
 
 cell *record_argument(cell *argument) { return argument ? argument : field0_node; }
 
+// The text sub and gsub work on: a field's text where it lies (it is
+// NUL-terminated, and nothing that could change it runs before the
+// substitution is done), any other value's text copied.
+struct subject_text {
+    text_buffer copy;
+    const char *data;
+    uint32_t length;
+    explicit subject_text(cell *operand) {
+        data = operand_text(operand, &length);
+        if (operand->kind != FIELD) {
+            copy.append(data, length);
+            data = copy.terminated();
+        }
+    }
+};
+
 cell *substitution(cell *node, int16_t selector) {
     builtin_arguments arguments(node, 2, 3);
     cell *pattern = arguments.next();
@@ -22,14 +38,16 @@ cell *substitution(cell *node, int16_t selector) {
     }
     argument_text replacement(arguments.next());
     cell *target = arguments.next();
-    argument_text subject(record_argument(target));
+    subject_text subject(record_argument(target));
     re_compiled *re = pattern->kind == REGEX
                           ? pattern->value.regex
                           : cached_regex(pattern_text.data, static_cast<uint32_t>(pattern_text.length),
                                          DYNAMIC_REGEX_OPTIONS);
     char *result = nullptr;
     int16_t count = selector;
-    int status = substitute(re, replacement.data(), subject.data(), &result, 256, &count);
+    // Room for the subject and a little growth: the final shrink then
+    // gives back too little to split the block, which keeps it cheap.
+    int status = substitute(re, replacement.data(), subject.data, &result, subject.length + 16, &count);
     if (status == RE_ESPACE)
         report_error("insufficient memory for string storage");
     if (status != RE_OK && status != RE_NOMATCH)
