@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "runtime/runtime.h"
 
@@ -16,10 +17,30 @@ const char usage_text[] =
 
 int32_t next_argument = 1;    // the next ARGV element to examine
 bool file_operand_seen;
+std::vector<const char *> early_assignments;   // the -v var=value texts, in order
 
 [[noreturn]] void usage_error() {
     std::fputs(usage_text, stderr);
     rt::exit(1);
+}
+
+// -v var=value: the assignment is the rest of the argument or the next one;
+// returns the index of the argument after it.
+int take_assignment(int argc, char **argv, int at, const char *rest) {
+    const char *text = rest;
+    if (!*text) {
+        if (at >= argc) {
+            std::fputs("Missing variable assignment\n", stderr);
+            rt::exit(1);
+        }
+        text = argv[at++];
+    }
+    if (!std::strchr(text, '=')) {
+        std::fprintf(stderr, "Invalid variable assignment \"%s\"\n", text);
+        rt::exit(1);
+    }
+    early_assignments.push_back(text);
+    return at;
 }
 
 // Reads the options; returns the index of the first operand.
@@ -33,6 +54,10 @@ int read_options(int argc, char **argv, const char **fs_text) {
         for (const char *letter = option + 1; *letter; ++letter) {
             if (*letter == 'F') {
                 *fs_text = letter + 1;
+                break;
+            }
+            if (*letter == 'v') {
+                at = take_assignment(argc, argv, at, letter + 1);
                 break;
             }
             if (*letter != 'f') {
@@ -140,6 +165,9 @@ in_stream *start_input(in_stream *stream, const char *name) {
     remove_keywords();
     if (environ_referenced)
         fill_environ();
+    // -v assignments take effect as operands do, but before BEGIN.
+    for (const char *text : early_assignments)
+        assign_operand(text, std::strchr(text, '='));
     phase = BEGIN;
     runpacts(program_tree);
     phase = 0;

@@ -95,17 +95,26 @@ cell *regex_on_record(cell *node) {
 }
 
 cell *match_operator(cell *node) {
-    text_buffer copy;
-    uint32_t length;
     cell *subject = soft_value(node->left);
+    // The subject's text is taken only once the pattern is known: evaluating
+    // the pattern may convert a number or change the text the subject used.
+    ++hold_count;
+    re_compiled *re = operand_regex(node->right);
+    --hold_count;
+    uint32_t length;
     const char *text = value_string(subject, &length);
-    if (!(subject->flags & V_STR)) {
-        // The pattern's conversion would overwrite a converted number.
-        copy.append(text, length);
-        text = copy.terminated();
-    }
-    bool matched = match_operand(node->right, text, length);
+    bool matched = re_matches_n(re, text, length, 0) == RE_OK;
     return matched == (node->kind == MATCH) ? true_cell : false_cell;
+}
+
+// The element an INDEX target names, for a value already computed: the
+// subscripts are evaluated with the temporaries held, so that a function
+// called there cannot release the value.
+cell *target_element(cell *target) {
+    ++hold_count;
+    cell *element = element_reference(array_operand(target->left), target->right, ELEMENT_REFERENCE);
+    --hold_count;
+    return element;
 }
 
 // Moves a fresh temporary's own text into a variable instead of copying it.
@@ -138,10 +147,7 @@ cell *assignment(cell *node) {
     if (value->kind == VALUE && (value->flags & (V_OWNED | V_STR)) == (V_OWNED | V_STR) &&
         (source->kind == CONCAT || source->kind == BUILTIN) &&
         (target->kind == VAR || target->kind == INDEX)) {
-        cell *destination = target->kind == VAR
-                                ? target
-                                : element_reference(array_operand(target->left), target->right,
-                                                    ELEMENT_REFERENCE);
+        cell *destination = target->kind == VAR ? target : target_element(target);
         if (destination != var_FS && destination != var_RS && destination->kind == VAR) {
             take_text(destination, value);
             return destination;
@@ -239,11 +245,14 @@ cell *store_value(cell *target, cell *source) {
             array_as_scalar(target);
         return binding == source ? binding : assigncell(binding, source);
     }
-    case FIELD:
-        return fieldassign(exprint(target->left), source);
+    case FIELD: {
+        ++hold_count;   // the field number may call a function
+        int32_t n = exprint(target->left);
+        --hold_count;
+        return fieldassign(n, source);
+    }
     case INDEX: {
-        cell *element = element_reference(array_operand(target->left), target->right,
-                                          ELEMENT_REFERENCE);
+        cell *element = target_element(target);
         return element == source ? element : assigncell(element, source);
     }
     case VAR:
@@ -251,11 +260,6 @@ cell *store_value(cell *target, cell *source) {
     default:
         report_error("lvalue required in assignment");
     }
-}
-
-bool match_operand(cell *pattern, const char *text, uint32_t length) {
-    re_compiled *re = operand_regex(pattern);
-    return re_matches_n(re, text, length, 0) == RE_OK;
 }
 
 cell *exprreduce(cell *node) {

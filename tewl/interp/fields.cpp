@@ -3,6 +3,7 @@
 // the rebuild of $0.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "tewl/interp/interp.h"
 
@@ -19,6 +20,7 @@ char *field_start[FIELD_LIMIT + 1];
 uint32_t field_length[FIELD_LIMIT + 1];
 unsigned field_count;
 re_compiled *fs_regex;   // the compiled FS when it is two or more characters
+bool fs_matches_empty;   // it can match the empty text (FS = "x*")
 
 const char none_text[1] = "";
 
@@ -39,8 +41,42 @@ const blank_classes blank_class;
     report_error("Record too long (LIMIT: %d bytes)", static_cast<int>(RECORD_SIZE));
 }
 
+// A field buffer is never changed while a value still uses its text: it is
+// replaced instead, and the old one kept as it is until no value uses it.
+// Then it becomes the spare that the next replacement takes.  The list is
+// never destroyed: buffers still retired at the exit stay reachable.
+std::vector<char *> &retired_buffers = *new std::vector<char *>;
+char *spare_buffer;
+
+bool buffer_in_use(const char *buffer) {
+    return borrowers.count && texts_borrowed_from(buffer, buffer + FIELD_BUFFER_SIZE);
+}
+
+void keep_or_free(char *buffer) {
+    if (spare_buffer)
+        std::free(buffer);
+    else
+        spare_buffer = buffer;
+}
+
+void retire_field_buffer(char *buffer) {
+    if (buffer_in_use(buffer))
+        retired_buffers.push_back(buffer);
+    else
+        keep_or_free(buffer);
+}
+
 char *new_field_buffer() {
-    char *buffer = static_cast<char *>(std::malloc(FIELD_BUFFER_SIZE));
+    std::erase_if(retired_buffers, [](char *buffer) {
+        if (buffer_in_use(buffer))
+            return false;
+        keep_or_free(buffer);
+        return true;
+    });
+    char *buffer = spare_buffer;
+    spare_buffer = nullptr;
+    if (!buffer)
+        buffer = static_cast<char *>(std::malloc(FIELD_BUFFER_SIZE));
     if (!buffer)
         report_error("insufficient memory for string storage");
     return buffer;
@@ -136,6 +172,7 @@ void rebuild_record(const char *separator, uint32_t separator_length) {
         total += field_length[i] + (i ? separator_length : 0);
     if (total >= RECORD_SIZE)
         record_too_long();
+    protect_record_values();
     char *out = literal_buffer;
     for (unsigned i = 0; i < field_count; ++i) {
         if (i) {
@@ -170,7 +207,7 @@ void replace_field(unsigned i, const char *text, uint32_t length) {
         out += size;
         *out++ = '\0';
     }
-    std::free(field_buffer);
+    retire_field_buffer(field_buffer);
     field_buffer = buffer;
     field_count = count;
 }
@@ -239,6 +276,10 @@ bool assigned_record_unsplit;   // $0 was assigned and not split yet
 void begin_split() {
     if (!field_buffer)
         field_buffer = new_field_buffer();
+    else if (buffer_in_use(field_buffer)) {
+        retire_field_buffer(field_buffer);
+        field_buffer = new_field_buffer();
+    }
     field_count = 0;
     split_out = field_buffer;
     literal_buffer[record_length] = '\0';
@@ -272,6 +313,11 @@ bool blank_fields_until(unsigned wanted) {
 void split_until(unsigned wanted) {
     if (!fields_split)
         begin_split();
+    // An expression that can match the empty text may yield empty fields
+    // up to the limit: such a record is split whole at once, so that the
+    // limit is reported on the first split, as the full split reports it.
+    if (field_splitter.kind == SPLIT_REGEX && fs_matches_empty)
+        wanted = ~0u;
     if (split_complete || field_count >= wanted)
         return;
     bool more = true;
@@ -298,10 +344,13 @@ void select_field_splitter(const char *text, uint32_t length) {
         split_until(~0u);
     free_regex(fs_regex);
     fs_regex = nullptr;
+    fs_matches_empty = false;
     if (length > 1) {
         fs_regex = compile_regex(text, length, FS_REGEX_OPTIONS);
         field_splitter.kind = SPLIT_REGEX;
         field_splitter.regex = fs_regex;
+        re_position match[1];
+        fs_matches_empty = re_execute_n(fs_regex, "", 0, 1, match, RE_NOTBOL) == RE_OK;
     } else {
         field_splitter = splitter_for(text, length);
     }
@@ -332,19 +381,29 @@ const char *field_text(int32_t n, uint32_t *length) {
     return field_start[n - 1];
 }
 
+// A field's value points into the record or the field buffer, without a
+// copy; it is noted as a borrower, so that it keeps its text when a later
+// step changes the buffer.
 cell *fieldref(int32_t n) {
-    if (n == 0)
-        return make_string(literal_buffer, record_length, S_CLASSIFY);
-    if (n > 0)
-        split_until(static_cast<unsigned>(n));
-    if (n < 0 || static_cast<uint32_t>(n) > field_count)
-        return make_string(const_cast<char *>(none_text), 0, 0);
-    return make_string(field_start[n - 1], field_length[n - 1], S_CLASSIFY);
+    cell *value;
+    if (n == 0) {
+        value = make_string(literal_buffer, record_length, S_CLASSIFY);
+    } else {
+        if (n > 0)
+            split_until(static_cast<unsigned>(n));
+        if (n < 0 || static_cast<uint32_t>(n) > field_count)
+            return make_string(const_cast<char *>(none_text), 0, 0);
+        value = make_string(field_start[n - 1], field_length[n - 1], S_CLASSIFY);
+    }
+    note_borrowed_text(value);
+    return value;
 }
+
 
 void set_record_text(const char *text, uint32_t length) {
     if (length >= RECORD_SIZE)
         record_too_long();
+    protect_record_values();
     std::memmove(literal_buffer, text, length);
     literal_buffer[length] = '\0';
     record_length = length;
@@ -375,7 +434,11 @@ cell *fieldassign(int32_t n, cell *value) {
         replace_field(static_cast<unsigned>(n - 1), copy.data, length);
     } else {
         unsigned i = static_cast<unsigned>(n - 1);
-        if (i < field_count && field_length[i] >= length) {
+        // In place when the text fits and no value uses the old one (the
+        // value may be that very field: $i = $i).
+        if (i < field_count && field_length[i] >= length &&
+            (text == field_start[i] || !borrowers.count ||
+             !texts_borrowed_from(field_start[i], field_start[i] + field_length[i] + 1))) {
             std::memmove(field_start[i], text, length);
             field_start[i][length] = '\0';
             field_length[i] = length;

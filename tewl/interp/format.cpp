@@ -224,7 +224,9 @@ void format_values(cell *list, text_buffer &out) {
     uint32_t length;
     const char *text = value_string(format, &length);
     text_buffer copy;
-    if (!(format->flags & V_STR)) {
+    // The arguments are evaluated while the format is read: only a value's
+    // own text (a constant, a result) cannot change meanwhile.
+    if (format->kind != VALUE || (format->flags & (V_STR | V_OWNED)) != (V_STR | V_OWNED)) {
         copy.append(text, length);
         text = copy.data;
     }

@@ -56,8 +56,6 @@ bool exprtruth(cell *node);
 // Stores an evaluated source into the lvalue `target` (a PARAM, FIELD,
 // INDEX or VAR node); returns the destination (the source for a field).
 cell *store_value(cell *target, cell *source);
-// Matches text against the regular expression an operand stands for.
-bool match_operand(cell *pattern, const char *text, uint32_t length);
 
 // ---------------------------------------------------------------------------
 // Regular expressions compiled at run time (regex_cache.cpp).
@@ -154,6 +152,12 @@ inline const char *operand_text(cell *operand, uint32_t *length) {
     return exprstring(operand, length);
 }
 cell *fieldassign(int32_t n, cell *value);
+// Values that still use the record's text take copies: called before the
+// record buffer changes.
+inline void protect_record_values() {
+    if (borrowers.count)
+        copy_borrowed_texts(literal_buffer, literal_buffer + RECORD_SIZE);
+}
 void set_record_text(const char *text, uint32_t length);
 void clear_record();
 

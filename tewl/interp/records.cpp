@@ -29,6 +29,8 @@ void count_record(cell *counter) {
 
 int readrecord(char *dest, uint32_t *length, in_stream *stream) {
     uint32_t read_length;
+    if (dest == literal_buffer)
+        protect_record_values();
     if (stream) {
         if (!current_reader(stream, dest, RECORD_SIZE, &read_length))
             return stream->error ? -1 : 0;
@@ -55,6 +57,7 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream) {
 }
 
 void clear_record() {
+    protect_record_values();
     literal_buffer[0] = '\0';
     record_length = 0;
 }

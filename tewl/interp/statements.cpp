@@ -95,6 +95,8 @@ int runstmts(cell *statements) {
             continue;
         if (temporaries_overflowed())
             release_temporaries();
+        if (call_depth == 0)
+            forget_borrowed_texts();   // no expression is in progress
         current_node = statement;
         if (int code = run_statement(statement))
             return code;
@@ -113,6 +115,7 @@ void runpacts(cell *items) {
         if (item_selected(item->left) && item->right && runstmts(item->right))
             break;
     }
+    forget_borrowed_texts();
     if (temporaries_overflowed())
         release_temporaries();
 }

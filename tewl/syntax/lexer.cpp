@@ -261,7 +261,9 @@ int finish_token(int token) {
     case NAME:
         if (after_operand)
             return concat_before(token);
-        if (peek_char() != '(')
+        // A function's name in its definition never ends an operand: the
+        // '(' after it opens the parameter list, even after blanks.
+        if (last_token != FUNC && peek_char() != '(')
             after_operand = true;
         return token;
     case '!': case '$': case '(': case FUNC_NAME: case GETLINE: case BUILTIN:

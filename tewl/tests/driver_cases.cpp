@@ -24,6 +24,17 @@ TEST(TewlDriver, Options) {
          {}, {"-ff", "a.tw", "b.tw"}},
         {"unopenable program file", "", "", "", {}, "tewl: cannot open script file \"none.tw\"\n", 1, {}, {},
          {"-f", "none.tw"}},
+        // -v var=value: an operand assignment made before BEGIN.
+        {"-v before BEGIN", "BEGIN { print x, x + 1 }", "1 2\n", "", {}, "", 0, {}, {}, {"-v", "x=1"}},
+        {"-v repeated and attached", "BEGIN { print x, y }", "b 2\n", "", {}, "", 0, {}, {}, {"-vx=a", "-v", "y=2", "-v", "x=b"}},
+        {"-v FS splits the first record", "{ print $2 }", "b\n", "a:b\n", {}, "", 0, {}, {}, {"-v", "FS=:"}},
+        {"-v value classified like input", "BEGIN { print (x == 3.0), (x < 10), y }", "1 1 a=b\n", "", {}, "", 0, {}, {},
+         {"-v", "x=3", "-v", "y=a=b"}},
+        {"-v with program files", "", "1\n", "", {}, "", 0, {{"a.tw", "BEGIN { print x }\n"}}, {}, {"-v", "x=1", "-f", "a.tw"}},
+        {"-v without its argument", "", "", "", {}, "Missing variable assignment\n", 1, {}, {}, {"-v"}},
+        {"-v without '='", "BEGIN { }", "", "", {}, "Invalid variable assignment \"x\"\n", 1, {}, {}, {"-v", "x"}},
+        {"-v naming a function", "function x() { } BEGIN { }", "", "", {},
+         "tewl: line 0 (NR=0): function \"x\" cannot be used as a variable\n", 1, {}, {}, {"-v", "x=1"}},
         {"line numbers per program file", "", "", "", {}, "tewl: line 3 (BEGIN): division (/ or %) by zero\n", 1,
          {{"a.tw", "BEGIN {\nx = 1\n}\n"}, {"b.tw", "BEGIN {\nprint 1 / 0\n}\n"}}, {}, {"-f", "a.tw", "-f", "b.tw"}},
     };

@@ -341,6 +341,28 @@ void release_temporaries();
 bool temporaries_overflowed();
 extern int hold_count;
 
+// Borrowed texts (borrowed_texts.cpp).  A temporary made over text in a
+// buffer that later steps rewrite (the record, the fields) is noted as a
+// borrower.  Before bytes in [begin, end) change, the owner of the buffer
+// either has every borrower whose text (or its terminator) lies there take
+// a private copy, or, when texts_borrowed_from says some value uses them,
+// leaves those bytes alone.  Borrowers are forgotten when the temporaries
+// are released and between top-level statements, when none can be in use.
+struct borrower_list {
+    cell **items = nullptr;
+    unsigned count = 0, capacity = 0;
+};
+extern borrower_list borrowers;
+void grow_borrower_list();
+inline void note_borrowed_text(cell *value) {
+    if (borrowers.count == borrowers.capacity)
+        grow_borrower_list();
+    borrowers.items[borrowers.count++] = value;
+}
+inline void forget_borrowed_texts() { borrowers.count = 0; }
+bool texts_borrowed_from(const char *begin, const char *end);
+void copy_borrowed_texts(const char *begin, const char *end);
+
 // ---------------------------------------------------------------------------
 // Services the interpreter installs at start-up (null: not installed).
 

@@ -39,6 +39,7 @@ bool temporaries_overflowed() { return overflow_list != nullptr; }
 void release_temporaries() {
     if (hold_count != 0)
         return;
+    forget_borrowed_texts();
     for (unsigned i = 0; i < pool_used; ++i)
         release_contents(&pool[i]);
     pool_used = 0;

@@ -63,6 +63,45 @@ TEST(TewlRecords, FieldReferenceAndAssignment) {
     tewl_test::expect_cases(cases);
 }
 
+// A value of a field or of $0 keeps its text when a later step of the same
+// expression replaces the field buffer, rewrites the record or reads another.
+TEST(TewlRecords, FieldValuesOutliveTheirBuffer) {
+    const char line[] = "16116 ken him\n";
+    const char *long_text = "longlonglonglonglong";
+    const std::string f = std::string("function f() { $2 = \"") + long_text + "\"; return \"abc\" } ";
+    const Case cases[] = {
+        {"$0 = $2 = $1", "{ $0 = $2 = $1; print }", "16116\n", line},
+        {"x = $1 = $0 = $2", "{ x = $1 = $0 = $2; print x; print }", "ken\nken\n", line},
+        {"element from a field assignment", "{ a[1] = $2 = $1; print a[1] }", "16116\n", line},
+        {"split of a field assignment", "{ n = split($2 = $1, arr); print n, arr[1] }", "1 16116\n", line},
+        {"index of a field assignment", "{ print index($2 = $1, \"6\") }", "2\n", line},
+        {"assignment past the end", "{ print ($5 = $1); print }", "16116\n16116 ken him  16116\n", line},
+        {"a field assigned in the right operand", f + "{ print ($1 == f()) }", "1\n", "abc d\n"},
+        {"a field assigned in the pattern",
+         std::string("{ print ($1 ~ (($2 = \"") + long_text + "\") ? \"^abc$\" : \"\")) }", "1\n", "abc d\n"},
+        {"a field assigned to itself in place", "{ print ($1 == ($1 = $1)), $0 }", "1 abc d\n", "abc d\n"},
+        {"sub on $0 while $0 is held", "{ print ($0 == (sub(/a/, \"xxxxxxxx\") ? $0 : \"\")), $0 }",
+         "0 xxxxxxxxbc\n", "abc\n"},
+        {"getline while $0 is held", "{ print ($0 < ((getline) ? \"zzz\" : \"\")), $0 }", "1 def\n",
+         "abc\ndef\n"},
+        {"getline while a field is held", "{ print ($1 == ((getline) ? $1 : \"\")), $1 }", "0 def\n",
+         "abc\ndef\n"},
+        {"printf format from a field", std::string("{ printf $1 \"-%s\\n\", ($1 = \"") + long_text + "\") }",
+         std::string("abc-") + long_text + "\n", "abc d\n"},
+        // A function whose loop uses up the temporaries releases them.
+        {"subscript calls a function after the value",
+         "function g(i) { for (i = 0; i < 50; i++) x = x \"a\"; return 1 } { a[g()] = $1; print a[1] }",
+         "abc\n", "abc d\n"},
+        {"field number calls a function after the value",
+         "function g(i) { for (i = 0; i < 50; i++) x = x \"a\"; return 2 } { $(g()) = $1; print }",
+         "abc abc\n", "abc d\n"},
+        {"pattern calls a function after the subject",
+         "function g(i) { for (i = 0; i < 50; i++) x = x \"a\"; return \"^abc$\" } { print ($1 ~ g()) }",
+         "1\n", "abc d\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
 std::string repeated(char c, std::size_t count) { return std::string(count, c); }
 
 TEST(TewlRecords, LimitsOfBothProfiles) {
@@ -106,6 +145,14 @@ TEST(TewlRecords, LimitsOfBothProfiles) {
          {}, "tewl-small"},
         {"expression matching empty", "{ print NF }", "", "abc\n", {},
          "tewl: line 0 (NR=1): Too many fields (LIMIT: 4000)\n", 1, {}, {}, {"-Fx*"}, "tewl"},
+        // Splitting goes only as far as $1 needs, yet reports what the whole split would.
+        {"expression matching empty, first field", "{ print $1 }", "", "abc\n", {},
+         "tewl: line 0 (NR=1): Too many fields (LIMIT: 4000)\n", 1, {}, {}, {"-Fx*"}, "tewl"},
+        {"expression matching empty, first field (small)", "BEGIN { FS = \"b*\" } { print $1 }", "", "abc\n", {},
+         "tewl: line 0 (NR=1): Too many fields (LIMIT: 1024)\n", 1, {}, {}, {}, "tewl-small"},
+        {"expression matching empty on an empty record", "BEGIN { FS = \"x*\" } { print NF \"[\" $1 \"]\" }", "0[]\n",
+         "\n"},
+        {"expression matching empty only at the end", "BEGIN { FS = \"x*$\" } { print $1 }", "abc\n", "abc\n"},
     };
     tewl_test::expect_cases(cases);
 }

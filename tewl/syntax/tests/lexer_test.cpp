@@ -33,6 +33,7 @@ std::string token_name(int token) {
     case CONSTANT: return "CONSTANT";
     case NAME: return "NAME";
     case BEGIN: return "BEGIN";
+    case FUNC: return "FUNC";
     case IF: return "IF";
     case ELSE: return "ELSE";
     case INVALID_DOT: return "INVALID_DOT";
@@ -91,6 +92,8 @@ const token_case token_cases[] = {
     {"a = b c", "NAME ASSIGN NAME CONCAT NAME"},
     {"f(x)", "NAME ( NAME )"},
     {"f (x)", "NAME CONCAT ( NAME )"},
+    {"function f (x)", "FUNC NAME ( NAME )"},
+    {"func f\t(x)", "FUNC NAME ( NAME )"},
     {"length(x) length (x)", "BUILTIN ( NAME ) BUILTIN ( NAME )"},
     {"x++ y", "NAME INCR CONCAT NAME"},
     {"1 ++x", "CONSTANT CONCAT INCR NAME"},

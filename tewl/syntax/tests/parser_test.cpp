@@ -130,6 +130,8 @@ const tree_case tree_cases[] = {
     {"function f(a, b) { return a + b }", "-"},
     {"function f(a) { a[1] = 1 }\n{ f(x) }", "PACT(-,CALL(f,x)) #1"},
     {"{ g(1) }\nfunction g(x) { }", "PACT(-,CALL(g,1)) #1"},
+    {"function f (a, b) { return a b }\n{ f(1, 2) }", "PACT(-,CALL(f,LIST(1,2))) #1"},
+    {"{ g(1) }\nfunc g (x) { }", "PACT(-,CALL(g,1)) #1"},
 };
 
 TEST(Parser, Trees) {
@@ -200,7 +202,6 @@ const tree_case error_cases[] = {
      "tewl: inappropriate use of reserved function name  Context is:\n>>>\tfunction f(length\t<<<\n"},
     {"{ x = getline getline }",
      "tewl: inappropriate use of reserved function name  Context is:\n>>>\t{ x = getline getline\t<<<\n"},
-    {"function f (x) { }", "tewl: syntax error  Context is:\n>>>\tfunction f (\t<<<\n"},
     {"{ x = /a(/ }",
      "tewl: syntax error \"( ) inbalance\" in /a(/\n  Context is:\n>>>\t{ x = /a(/\t<<<\n"},
     {"{ x = /abc", "tewl: EOF in regular expression  Context is:\n>>>\t{ x = /abc\t<<<\n"},
