@@ -60,15 +60,39 @@ cell *substitution(cell *node, int16_t selector) {
     return make_int(count);
 }
 
-cell *case_mapping(cell *node, char from, char to) {
+// Copies `length` bytes, turning the ASCII letters from `first` to
+// first + 25 into the other case; eight bytes at a time, each byte's
+// range test done in its own lane (no lane can carry into the next).
+void map_case(const char *in, char *out, uint32_t length, char first) {
+    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    const uint64_t from_first = (0x80 - static_cast<unsigned char>(first)) * ones;
+    const uint64_t past_last = (0x80 - static_cast<unsigned char>(first) - 26) * ones;
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        uint64_t low7 = word & ~high;
+        uint64_t letters = ~word & (low7 + from_first) & ~(low7 + past_last) & high;
+        word ^= letters >> 2;   // 0x20 in each letter's lane
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        out[i] = static_cast<char>(static_cast<unsigned char>(c - first) < 26 ? c ^ 0x20 : c);
+    }
+}
+
+cell *case_mapping(cell *node, char first) {
     builtin_arguments arguments(node, 0, 1);
     cell *argument = arguments.next();
-    argument_text text(record_argument(argument));
-    char *mapped = text.text.take_copy();
-    for (uint32_t i = 0; i < text.length(); ++i)
-        if (mapped[i] >= from && mapped[i] <= static_cast<char>(from + 25))
-            mapped[i] = static_cast<char>(mapped[i] - from + to);
-    return make_string(mapped, text.length(), S_ADOPT);
+    uint32_t length;
+    const char *text = operand_text(record_argument(argument), &length);
+    char *mapped = static_cast<char *>(std::malloc(length + 1));
+    if (!mapped)
+        report_error("insufficient memory for string storage");
+    map_case(text, mapped, length, first);
+    mapped[length] = '\0';
+    return make_string(mapped, length, S_ADOPT);
 }
 
 // The array split stores into: a parameter's target, an array, or a
@@ -231,5 +255,5 @@ cell *builtin_ord(cell *node) {
     return make_int(length ? static_cast<signed char>(text[0]) : 0);
 }
 
-cell *builtin_toupper(cell *node) { return case_mapping(node, 'a', 'A'); }
-cell *builtin_tolower(cell *node) { return case_mapping(node, 'A', 'a'); }
+cell *builtin_toupper(cell *node) { return case_mapping(node, 'a'); }
+cell *builtin_tolower(cell *node) { return case_mapping(node, 'A'); }

@@ -15,6 +15,12 @@ TEST(TewlBuiltins, Strings) {
          "1 0 3 3\n"},
         {"substr edges", "BEGIN { print substr(\"hello\", 0) \"|\" substr(\"hello\", 2, 100) \"|\" substr(\"hello\", 6) \"|\" substr(\"hello\", 2, -1) \"|\" substr(\"hello\", 0, 2) \"|\" substr(\"hello\", 1.9, 2) }",
          "hello|ello||ello|he|he\n"},
+        // Long enough for the eight-byte runs: the bytes next to each
+        // letter range and bytes of 128 and above stay as they are.
+        {"case mapping of every kind of byte", "{ print toupper($0); print tolower($0) }",
+         "@AZ[`AZ{ HELLO, WORLD! \311T\351 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\n"
+         "@az[`az{ hello, world! \311t\351 abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz\n",
+         "@AZ[`az{ Hello, World! \311t\351 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz\n"},
         {"toupper and tolower", "BEGIN { print toupper(\"abc1\\351\"), tolower(\"AB\") } { print toupper() }",
          "ABC1\351 ab\nXY\n", "xy\n"},
         {"ord", "BEGIN { print ord(\"A\"), ord(\"\"), ord(\"\\351\") }", "65 0 -23\n"},
