@@ -1,8 +1,9 @@
 // Generated programs that mix field assignments, $0 assignments, getline,
-// sub and gsub and function calls on small records, run by tewl and by
-// tewl-small: both must give the same output, diagnostics and status, and
-// neither may report a sanitizer error or a leak.  The input bytes steer
-// the generator; a difference or a sanitizer report aborts.
+// sub and gsub and function calls on small records (with a -v assignment
+// and a blank before a parameter list), run by tewl and by tewl-small:
+// both must give the same output, diagnostics and status, and neither may
+// report a sanitizer error or a leak.  The input bytes steer the
+// generator; a difference or a sanitizer report aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -98,13 +99,14 @@ std::string statements(choices &c, unsigned most) {
 }
 
 struct generated {
-    std::string program, input;
+    std::string assignment, program, input;   // assignment: the -v operand
 };
 
 generated generate(choices &c) {
     generated g;
+    g.assignment = std::string("x=") + words[c.pick(8)];
     c.in_function = true;
-    g.program = "function f(s) { " + statements(c, 2) + "return s " + expression(c, 2) + " } ";
+    g.program = "function f (s) { " + statements(c, 2) + "return s " + expression(c, 2) + " } ";
     g.program += "function g() { " + statements(c, 2) + "return " + expression(c, 2) + " } ";
     c.in_function = false;
     g.program += "{ " + statements(c, 5) + "} END { print NR \":\" $0 \":\" x }";
@@ -119,7 +121,7 @@ generated generate(choices &c) {
 harness::RunResult run(const char *program, const generated &g) {
     harness::ProgramCase p;
     p.program = program;
-    p.args = {g.program};
+    p.args = {"-v", g.assignment, g.program};
     p.stdin_text = g.input;
     harness::RunResult result = harness::run_case(p);
     harness::remove_directory(result.directory);
@@ -136,8 +138,8 @@ bool limit_reached(const harness::RunResult &r) { return r.stderr_text.find("LIM
 
 [[noreturn]] void report(const char *what, const generated &g, const harness::RunResult &standard,
                          const harness::RunResult &small) {
-    std::fprintf(stderr, "%s\nprogram: %s\ninput:\n%s\n--- tewl (status %d):\n%s%s\n--- tewl-small (status %d):\n%s%s\n",
-                 what, g.program.c_str(), g.input.c_str(), standard.status, standard.stdout_text.c_str(),
+    std::fprintf(stderr, "%s\n-v %s\nprogram: %s\ninput:\n%s\n--- tewl (status %d):\n%s%s\n--- tewl-small (status %d):\n%s%s\n",
+                 what, g.assignment.c_str(), g.program.c_str(), g.input.c_str(), standard.status, standard.stdout_text.c_str(),
                  standard.stderr_text.c_str(), small.status, small.stdout_text.c_str(), small.stderr_text.c_str());
     std::abort();
 }

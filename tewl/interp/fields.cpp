@@ -43,8 +43,11 @@ const blank_classes blank_class;
 
 // A field buffer is never changed while a value still uses its text: it is
 // replaced instead, and the old one kept as it is until no value uses it.
-// Then it becomes the spare that the next replacement takes.  The list is
-// never destroyed: buffers still retired at the exit stay reachable.
+// Then it becomes the spare that the next replacement takes.  Beyond a few
+// kept buffers (deep recursion inside one expression) the values take
+// copies of their texts instead.  The list is never destroyed: buffers
+// still retired at the exit stay reachable.
+constexpr std::size_t RETIRED_BUFFER_LIMIT = 4;
 std::vector<char *> &retired_buffers = *new std::vector<char *>;
 char *spare_buffer;
 
@@ -60,10 +63,14 @@ void keep_or_free(char *buffer) {
 }
 
 void retire_field_buffer(char *buffer) {
-    if (buffer_in_use(buffer))
-        retired_buffers.push_back(buffer);
-    else
-        keep_or_free(buffer);
+    if (buffer_in_use(buffer)) {
+        if (retired_buffers.size() < RETIRED_BUFFER_LIMIT) {
+            retired_buffers.push_back(buffer);
+            return;
+        }
+        copy_borrowed_texts(buffer, buffer + FIELD_BUFFER_SIZE);
+    }
+    keep_or_free(buffer);
 }
 
 char *new_field_buffer() {

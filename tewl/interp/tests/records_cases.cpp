@@ -79,6 +79,10 @@ TEST(TewlRecords, FieldValuesOutliveTheirBuffer) {
         {"a field assigned in the right operand", f + "{ print ($1 == f()) }", "1\n", "abc d\n"},
         {"a field assigned in the pattern",
          std::string("{ print ($1 ~ (($2 = \"") + long_text + "\") ? \"^abc$\" : \"\")) }", "1\n", "abc d\n"},
+        {"a field held across many replaced field buffers",
+         "function f(n) { if (n) { x = $1; $2 = $2 \"x\"; return f(n - 1) } return \"a\" } "
+         "{ print ($1 == f(50)), length($2), x }",
+         "1 51 a\n", "a b\n"},
         {"a field assigned to itself in place", "{ print ($1 == ($1 = $1)), $0 }", "1 abc d\n", "abc d\n"},
         {"sub on $0 while $0 is held", "{ print ($0 == (sub(/a/, \"xxxxxxxx\") ? $0 : \"\")), $0 }",
          "0 xxxxxxxxbc\n", "abc\n"},
@@ -88,6 +92,9 @@ TEST(TewlRecords, FieldValuesOutliveTheirBuffer) {
          "abc\ndef\n"},
         {"printf format from a field", std::string("{ printf $1 \"-%s\\n\", ($1 = \"") + long_text + "\") }",
          std::string("abc-") + long_text + "\n", "abc d\n"},
+        {"printf format from a variable an argument assigns",
+         std::string("BEGIN { fmt = \"%s-%s\\n\"; printf fmt, \"a\", (fmt = \"") + long_text + "\") }",
+         std::string("a-") + long_text + "\n"},
         // A function whose loop uses up the temporaries releases them.
         {"subscript calls a function after the value",
          "function g(i) { for (i = 0; i < 50; i++) x = x \"a\"; return 1 } { a[g()] = $1; print a[1] }",
