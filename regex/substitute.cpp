@@ -1,5 +1,6 @@
 // substitute: the subject with its matches (all, or only the k-th) replaced
 // by an expanded template, built in one growing buffer.
+#include "regex/engines.h"
 #include "regex/regex.h"
 
 #include <cstdlib>
@@ -109,7 +110,17 @@ int substitute(re_compiled *record, const char *replacement, const char *subject
     unsigned options = 0;
     re_position groups[match_positions] = {};
     const int entries = entries_needed(replacement);
-    while (re_execute_n(record, position, static_cast<size_t>(end - position), entries, groups, options) == RE_OK) {
+    const size_t literal_length = re_literal_length(record);
+    auto next_match = [&] {
+        if (literal_length == 0)
+            return re_execute_n(record, position, static_cast<size_t>(end - position), entries, groups, options) == RE_OK;
+        // Plain text: its next occurrence is the next match (no groups to fill).
+        const char *found = re_find_literal(record, position, end);
+        if (!found) return false;
+        groups[0] = {found, found + literal_length};
+        return true;
+    };
+    while (next_match()) {
         out.add(position, static_cast<size_t>(groups[0].start - position));
         bool chosen = wanted == 0 || ++seen == wanted;
         if (chosen) {
