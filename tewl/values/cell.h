@@ -339,6 +339,8 @@ void delete_all_elements(cell *array);
 // since the last release and resets the pool; nothing while hold_count != 0.
 void release_temporaries();
 bool temporaries_overflowed();
+// A quarter of the pool or more is in use (or it overflowed).
+bool temporaries_piling_up();
 extern int hold_count;
 
 // Borrowed texts (borrowed_texts.cpp).  A temporary made over text in a

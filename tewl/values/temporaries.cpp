@@ -35,13 +35,15 @@ cell *new_cell(uint16_t kind) {
 }
 
 bool temporaries_overflowed() { return overflow_list != nullptr; }
+bool temporaries_piling_up() { return pool_used >= TEMPORARY_POOL_SIZE / 4 || overflow_list != nullptr; }
 
 void release_temporaries() {
     if (hold_count != 0)
         return;
     forget_borrowed_texts();
     for (unsigned i = 0; i < pool_used; ++i)
-        release_contents(&pool[i]);
+        if ((pool[i].flags & V_OWNED) || pool[i].kind == REGEX)
+            release_contents(&pool[i]);
     pool_used = 0;
     while (overflow_list) {
         cell *c = overflow_list;
