@@ -338,9 +338,15 @@ void delete_all_elements(cell *array);
 // Frees the owned texts and compiled expressions of the temporaries made
 // since the last release and resets the pool; nothing while hold_count != 0.
 void release_temporaries();
-bool temporaries_overflowed();
+// Pool cells in use and the cells allocated after it ran out (read inline
+// before every statement).
+extern unsigned temporary_pool_used;
+extern cell *temporary_overflow_list;
+inline bool temporaries_overflowed() { return temporary_overflow_list != nullptr; }
 // A quarter of the pool or more is in use (or it overflowed).
-bool temporaries_piling_up();
+inline bool temporaries_piling_up() {
+    return temporary_pool_used >= TEMPORARY_POOL_SIZE / 4 || temporary_overflow_list != nullptr;
+}
 extern int hold_count;
 
 // Borrowed texts (borrowed_texts.cpp).  A temporary made over text in a
