@@ -406,7 +406,6 @@ cell *fieldref(int32_t n) {
     return value;
 }
 
-
 void set_record_text(const char *text, uint32_t length) {
     if (length >= RECORD_SIZE)
         record_too_long();
