@@ -96,15 +96,17 @@ binary() {
     esac
 }
 
-# run_times LABEL COMMAND...: the commands in turn, RUNS times; each
-# command's median in seconds, one per line, in the order given.
+# run_times COMMAND...: the commands in turn, RUNS times, output to
+# $output; each command's median in seconds, one per line, in the order
+# given.
+output=/dev/null
 run_times() {
     local -a all=()
     local r c start end
     for ((r = 0; r < RUNS; r++)); do
         for ((c = 0; c < $#; c++)); do
             start=$(date +%s%N)
-            eval "${@:c+1:1}" > /dev/null 2>&1
+            eval "${@:c+1:1}" > "$output" 2>&1
             end=$(date +%s%N)
             all+=("$c $(((end - start) / 1000))")
         done
@@ -170,11 +172,17 @@ if [ ${#mawk_ratios[@]} -gt 0 ]; then
 fi
 
 # Near the physical limit: copying every record against cat, the length
-# filter against counting lines with wc -l.
+# filter against counting lines with wc -l; the copies go to /dev/null and
+# then to a file.
 if [ "$ONLY" = . ] || [[ "print" =~ $ONLY ]]; then
-    mapfile -t times < <(run_times "\"$TEWL\" '{ print }' \"$data\"" "cat \"$data\"" \
-        "mawk '{ print }' \"$data\"")
-    echo "{ print }: tewl $(ratio "${times[0]}" "${times[1]}") x cat, mawk $(ratio "${times[2]}" "${times[1]}") x cat"
+    for output in /dev/null "$WORK/copy"; do
+        mapfile -t times < <(run_times "\"$TEWL\" '{ print }' \"$data\"" "cat \"$data\"" \
+            "mawk '{ print }' \"$data\"")
+        where=$([ "$output" = /dev/null ] && echo /dev/null || echo "a file")
+        echo "{ print } > $where: tewl $(ratio "${times[0]}" "${times[1]}") x cat, mawk $(ratio "${times[2]}" "${times[1]}") x cat"
+    done
+    output=/dev/null
+    rm -f "$WORK/copy"
     mapfile -t times < <(run_times "\"$TEWL\" 'length(\$0) > 60 { c++ }' \"$data\"" "wc -l \"$data\"" \
         "mawk 'length(\$0) > 60 { c++ }' \"$data\"")
     echo "length filter: tewl $(ratio "${times[0]}" "${times[1]}") x wc -l, mawk $(ratio "${times[2]}" "${times[1]}") x wc -l"
