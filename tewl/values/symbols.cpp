@@ -39,15 +39,14 @@ uint64_t mix(uint64_t value) {
     return value ^ (value >> 29);
 }
 
-// The byte sum and a mixing hash, eight bytes at a time.  Trailing
-// decimal digits (array subscripts such as a[1 ... a[99999) keep some
-// locality: names that differ only in the last two bits of their number go
-// to neighbouring slots (one cache line), so walking a large array in
-// order touches the index a line at a time, while blocks of four still
-// scatter (longer blocks make long probe runs, which slow every insertion
-// and removal).
-// The hash of a name whose last `number.digits` characters are the
-// decimal digits of `number.value` (none when digits is 0).
+// The byte sum and a mixing hash of a name whose last `number.digits`
+// characters are the decimal digits of `number.value` (none when digits is
+// 0), eight bytes at a time.  The number (array subscripts such as a[1 ...
+// a[99999) keeps some locality: names that differ only in the last two
+// bits of their number go to neighbouring slots (one cache line), so
+// walking a large array in order touches the index a line at a time, while
+// blocks of four still scatter (longer blocks make long probe runs, which
+// slow every insertion and removal).
 name_hash hash_parts(const char *name, std::size_t length, const name_number &number) {
     std::size_t digits_start = length - number.digits;
     uint64_t sum = number.digit_sum, mixed = 0x9E3779B97F4A7C15ull ^ length;
@@ -73,6 +72,7 @@ name_hash hash_parts(const char *name, std::size_t length, const name_number &nu
     return {static_cast<uint16_t>(sum), (static_cast<uint32_t>(mixed) & ~3u) | (number.value & 3u)};
 }
 
+// hash_parts with the trailing digits (at most nine) read from the name.
 name_hash hash_of(const char *name, std::size_t length) {
     name_number number;
     uint32_t scale = 1;
