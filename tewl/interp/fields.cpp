@@ -297,10 +297,12 @@ void begin_split() {
 }
 
 // The blank splitter over the NUL-terminated record, without a call per
-// field: the hottest loop of most programs.  False at the end of the record.
+// field: the hottest loop of most programs.  Each field is copied into the
+// field buffer as it is scanned.  False at the end of the record.
 bool blank_fields_until(unsigned wanted) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(progress.position);
     const unsigned char *end = reinterpret_cast<const unsigned char *>(progress.end);
+    const uint8_t *of = blank_class.of;
     bool more = true;
     while (field_count < wanted) {
         p = skip_blanks(p);
@@ -308,9 +310,20 @@ bool blank_fields_until(unsigned wanted) {
             more = false;
             break;
         }
-        const unsigned char *start = p;
-        p = field_end(p, end);
-        add_field(split_out, reinterpret_cast<const char *>(start), reinterpret_cast<const char *>(p));
+        if (field_count >= FIELD_LIMIT)
+            too_many_fields();
+        char *out = split_out;
+        for (;;) {
+            while (of[*p] == 0)
+                *out++ = static_cast<char>(*p++);
+            if (of[*p] == 1 || p >= end)
+                break;
+            *out++ = static_cast<char>(*p++);   // a NUL inside the record is an ordinary character
+        }
+        field_start[field_count] = split_out;
+        field_length[field_count++] = static_cast<uint32_t>(out - split_out);
+        *out++ = '\0';
+        split_out = out;
     }
     progress.position = reinterpret_cast<const char *>(p);
     return more;
