@@ -1,17 +1,25 @@
 #!/bin/bash
-# Benchmark: typical AWK workloads run side by side under tewl, mawk, gawk
-# and original-awk on generated inputs of tens of megabytes.  Prints each
-# workload's median time (of RUNS runs) per implementation, the ratios to
-# tewl, the median of tewl/mawk over the set, and the peak memory of the
-# word-frequency workload.  Not a test: nothing here fails on slowness.
+# Benchmark: typical AWK workloads run under tewl, mawk, gawk and
+# original-awk on an input of about 30 MB made at run time.  The
+# implementations take turns run by run (tewl, mawk, gawk, ... then again),
+# so that other work on the machine disturbs them alike; each figure is the
+# median of RUNS runs.  Prints the ratios tewl/mawk and tewl/gawk (below 1:
+# tewl is faster), their medians over the set, `{ print }` against cat and
+# the length filter against wc -l, and the peak memory of word frequency.
+# Not a test: nothing here fails on slowness.
 #
-#   bash bench/tewl.sh            (make bench runs it)
-#   RUNS=5 LINES=800000 bash bench/tewl.sh
+#   bash bench/tewl.sh                       (make bench runs it)
+#   RUNS=5 MB=30 bash bench/tewl.sh
+#   TEWL=build/bin/tewl-small bash bench/tewl.sh
+#   OTHER=/tmp/old/tewl bash bench/tewl.sh   (adds a column: other/tewl)
+#   ONLY='split|gsub' bash bench/tewl.sh     (workloads whose name matches)
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 TEWL=${TEWL:-$here/build/bin/tewl}
-RUNS=${RUNS:-3}
-LINES=${LINES:-400000}
+OTHER=${OTHER:-}
+RUNS=${RUNS:-5}
+MB=${MB:-30}
+ONLY=${ONLY:-.}
 WORK=${WORK:-$(mktemp -d /tmp/tewl-bench.XXXXXX)}
 trap 'rm -rf "$WORK"' EXIT
 
@@ -27,22 +35,29 @@ if [ -n "$missing" ]; then
     echo "installing$missing" >&2
     { apt-get install -y $missing || { apt-get update && apt-get install -y $missing; }; } >/dev/null 2>&1
 fi
-impls="tewl mawk gawk original-awk"
+if ! command -v mawk >/dev/null; then
+    echo "mawk is needed to make the input and as the reference" >&2
+    exit 1
+fi
+impls="tewl"
+[ -n "$OTHER" ] && impls="$impls other"
 for awk in mawk gawk original-awk; do
-    command -v "$awk" >/dev/null || impls=${impls/$awk/}
+    command -v "$awk" >/dev/null && impls="$impls $awk"
 done
 
-# The input: LINES records of a key, a word, an integer, a real and a few
-# words of text (about 70 bytes each).
+# The input: records of a key, a word, a small integer, a real and a few
+# words of log-like text (about 70 bytes each, lengths around 60 to 80),
+# until the file holds MB megabytes.
 data=$WORK/data.txt
-mawk -v lines="$LINES" 'BEGIN {
+mawk -v bytes=$((MB << 20)) 'BEGIN {
     srand(7)
     split("alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu", greek, " ")
-    for (i = 1; i <= lines; i++) {
+    split("ok done error warn retry errand start stop wait read write open", word, " ")
+    for (size = 0; size < bytes; size += length(line) + 1) {
         key = "k" int(rand() * 5000)
-        line = key " " greek[int(rand() * 12) + 1] " " int(rand() * 100000) " " rand() * 1000
-        for (w = 0; w < 6; w++)
-            line = line " w" int(rand() * rand() * 20000) (rand() < 0.1 ? "abbc" : "")
+        line = key " " greek[int(rand() * 12) + 1] " " int(rand() * 1000) " " rand() * 1000
+        for (w = int(rand() * 4); w < 8; w++)
+            line = line " " (rand() < 0.3 ? word[int(rand() * 12) + 1] : "W" int(rand() * rand() * 20000))
         print line
     }
 }' > "$data"
@@ -51,64 +66,126 @@ names=()
 programs=()
 inputs=()
 add() { names+=("$1"); programs+=("$2"); inputs+=("$3"); }
-add "sum a field"          '{ s += $3 } END { print s }'                                   "$data"
-add "average a real field" '{ s += $4; n++ } END { printf "%.3f\n", s / n }'               "$data"
+add "sum"                  '{ s += $3 } END { print s }'                                   "$data"
+add "average a real"       '{ s += $4; n++ } END { printf "%.3f\n", s / n }'               "$data"
 add "count by key"         '{ c[$1]++ } END { for (k in c) n++; print n }'                 "$data"
-add "regex filter"         '/ab+c|w1999/ { n++ } END { print n }'                          "$data"
+add "regex filter"         '/err(or)?|warn/ { n++ } END { print n }'                       "$data"
 add "anchored alternation" '$2 ~ /^(alpha|beta|gamma)$/ { n++ } END { print n }'           "$data"
-add "gsub every record"    '{ n += gsub(/w1/, "W") } END { print n }'                      "$data"
-add "print two fields"     '{ print $2, $1 }'                                              "$data"
-add "printf three"         '{ printf "%s %d %.2f\n", $1, $3, $4 }'                         "$data"
+add "gsub every record"    '{ n += gsub(/a/, "A") } END { print n }'                       "$data"
+add "reorder fields"       '{ print $2, $1 }'                                              "$data"
+add "printf"               '{ printf "%s %d %.2f\n", $1, $3, $4 }'                         "$data"
 add "word frequency"       '{ for (i = 1; i <= NF; i++) w[$i]++ } END { for (k in w) n++; print n }' "$data"
 add "substr and concat"    '{ s = substr($0, 1, 5) "-" substr($2, 2); n += length(s) } END { print n }' "$data"
-add "length filter"        'length($0) > 72 { n++ } END { print n }'                       "$data"
-add "BEGIN arithmetic"     'BEGIN { for (i = 0; i < 3000000; i++) s += i * 2 % 7; print s }' /dev/null
-add "grow a string"        'BEGIN { for (i = 0; i < 200000; i++) s = s "ab"; print length(s) }' /dev/null
+add "length filter"        'length($0) > 60 { c++ } END { print c }'                       "$data"
+add "BEGIN loop"           'BEGIN { for (i = 0; i < 3000000; i++) s += i * 2 % 7; print s }' /dev/null
+add "string growth"        'BEGIN { for (i = 0; i < 100000; i++) s = s "ab"; print length(s) }' /dev/null
 add "fields backwards"     '{ for (i = NF; i > 0; i--) n += length($i) } END { print n }'  "$data"
-add "print every record"   '{ print }'                                                      "$data"
+add "print"                '{ print }'                                                      "$data"
+add "split records"        '{ n += split($0, f, " ") } END { print n }'                    "$data"
+add "split a long string"  'BEGIN { s = "x1"; for (i = 2; i <= 3000; i++) s = s " x" i
+                                    for (r = 0; r < 2000; r++) n += split(s, f); print n }' /dev/null
+add "create and delete"    'BEGIN { for (r = 0; r < 2000; r++) { for (i = 0; i < 3000; i++) a[i] = i
+                                    for (i = 0; i < 3000; i++) delete a[i] }; print length(a) "" }' /dev/null
+add "tolower"              '{ n += length(tolower($0)) } END { print n }'                  "$data"
 
-binary() { [ "$1" = tewl ] && echo "$TEWL" || echo "$1"; }
-
-median_time() {   # implementation, program, input
-    local bin times=() i start end
-    bin=$(binary "$1")
-    for ((i = 0; i < RUNS; i++)); do
-        start=$(date +%s.%N)
-        "$bin" "$2" "$3" > "$WORK/out.$1" 2>&1
-        end=$(date +%s.%N)
-        times+=("$(echo "$end - $start" | bc)")
-    done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((RUNS + 1) / 2))p"
+binary() {
+    case $1 in
+        tewl) echo "$TEWL" ;;
+        other) echo "$OTHER" ;;
+        *) echo "$1" ;;
+    esac
 }
 
+# run_times COMMAND...: the commands in turn, RUNS times, output to
+# $output; each command's median in seconds, one per line, in the order
+# given.
+output=/dev/null
+run_times() {
+    local -a all=()
+    local r c start end
+    for ((r = 0; r < RUNS; r++)); do
+        for ((c = 0; c < $#; c++)); do
+            start=$(date +%s%N)
+            eval "${@:c+1:1}" > "$output" 2>&1
+            end=$(date +%s%N)
+            all+=("$c $(((end - start) / 1000))")
+        done
+    done
+    for ((c = 0; c < $#; c++)); do
+        printf '%s\n' "${all[@]}" | mawk -v c=$c '$1 == c { print $2 }' | sort -n |
+            mawk -v runs="$RUNS" '{ t[NR] = $1 } END { printf "%.4f\n", t[int((runs + 1) / 2)] / 1e6 }'
+    done
+}
+
+ratio() { mawk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
+median() { sort -n | mawk '{ v[NR] = $1 } END { if (NR) printf "%.2f", v[int((NR + 1) / 2)] }'; }
+
+echo "input: $(($(stat -c %s "$data") >> 20)) MB, $(wc -l < "$data") records; median of $RUNS interleaved runs"
+echo "tewl: $TEWL${OTHER:+; other: $OTHER}"
 printf '%-22s' "workload"
-for impl in $impls; do printf '%14s' "$impl"; done
-for impl in $impls; do [ "$impl" = tewl ] || printf '%12s' "$impl/tewl"; done
+for impl in $impls; do printf '%9s' "$impl"; done
+printf '%8s%8s' "t/mawk" "t/gawk"
+[ -n "$OTHER" ] && printf '%8s' "o/t"
 printf '\n'
-ratios=()
+mawk_ratios=()
+gawk_ratios=()
 for ((w = 0; w < ${#names[@]}; w++)); do
-    printf '%-22s' "${names[$w]}"
+    [[ ${names[$w]} =~ $ONLY ]] || continue
+    commands=()
+    for impl in $impls; do
+        bin=$(binary "$impl")
+        "$bin" "${programs[$w]}" "${inputs[$w]}" > "$WORK/out.$impl" 2>&1
+        commands+=("\"$bin\" \"\${programs[$w]}\" \"\${inputs[$w]}\"")
+    done
+    mapfile -t times < <(run_times "${commands[@]}")
     declare -A seconds=()
+    i=0
+    printf '%-22s' "${names[$w]}"
     for impl in $impls; do
-        seconds[$impl]=$(median_time "$impl" "${programs[$w]}" "${inputs[$w]}")
-        printf '%13.3fs' "${seconds[$impl]}"
+        seconds[$impl]=${times[$i]}
+        printf '%8.3fs' "${times[$i]}"
+        i=$((i + 1))
     done
-    for impl in $impls; do
-        [ "$impl" = tewl ] && continue
-        printf '%12.2f' "$(echo "${seconds[$impl]} / ${seconds[tewl]}" | bc -l)"
-    done
-    if [ -n "${seconds[mawk]:-}" ]; then
-        ratios+=("$(echo "${seconds[tewl]} / ${seconds[mawk]}" | bc -l)")
+    m=$(ratio "${seconds[tewl]}" "${seconds[mawk]}")
+    mawk_ratios+=("$m")
+    printf '%8s' "$m"
+    if [ -n "${seconds[gawk]:-}" ]; then
+        g=$(ratio "${seconds[tewl]}" "${seconds[gawk]}")
+        gawk_ratios+=("$g")
+        printf '%8s' "$g"
+    else
+        printf '%8s' "-"
     fi
-    if ! cmp -s "$WORK/out.tewl" "$WORK/out.mawk" 2>/dev/null && [ "${names[$w]}" != "average a real field" ]; then
+    [ -n "$OTHER" ] && printf '%8s' "$(ratio "${seconds[other]}" "${seconds[tewl]}")"
+    if ! cmp -s "$WORK/out.tewl" "$WORK/out.mawk"; then
         printf '   (output differs from mawk)'
+    fi
+    if [ -n "$OTHER" ] && ! cmp -s "$WORK/out.tewl" "$WORK/out.other"; then
+        printf '   (output differs from other)'
     fi
     printf '\n'
     unset seconds
 done
-if [ ${#ratios[@]} -gt 0 ]; then
-    median=$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n "$(((${#ratios[@]} + 1) / 2))p")
-    printf 'median of tewl/mawk over the set: %.2f\n' "$median"
+if [ ${#mawk_ratios[@]} -gt 0 ]; then
+    printf 'median of tewl/mawk over the set: %s; of tewl/gawk: %s\n' \
+        "$(printf '%s\n' "${mawk_ratios[@]}" | median)" "$(printf '%s\n' "${gawk_ratios[@]}" | median)"
+fi
+
+# Near the physical limit: copying every record against cat, the length
+# filter against counting lines with wc -l; the copies go to /dev/null and
+# then to a file.
+if [ "$ONLY" = . ] || [[ "print" =~ $ONLY ]]; then
+    for output in /dev/null "$WORK/copy"; do
+        mapfile -t times < <(run_times "\"$TEWL\" '{ print }' \"$data\"" "cat \"$data\"" \
+            "mawk '{ print }' \"$data\"")
+        where=$([ "$output" = /dev/null ] && echo /dev/null || echo "a file")
+        echo "{ print } > $where: tewl $(ratio "${times[0]}" "${times[1]}") x cat, mawk $(ratio "${times[2]}" "${times[1]}") x cat"
+    done
+    output=/dev/null
+    rm -f "$WORK/copy"
+    mapfile -t times < <(run_times "\"$TEWL\" 'length(\$0) > 60 { c++ }' \"$data\"" "wc -l \"$data\"" \
+        "mawk 'length(\$0) > 60 { c++ }' \"$data\"")
+    echo "length filter: tewl $(ratio "${times[0]}" "${times[1]}") x wc -l, mawk $(ratio "${times[2]}" "${times[1]}") x wc -l"
 fi
 
 wf='{ for (i = 1; i <= NF; i++) w[$i]++ } END { for (k in w) n++; print n }'
@@ -116,5 +193,7 @@ printf 'peak memory, word frequency (KB):'
 for impl in $impls; do
     kb=$(/usr/bin/time -f '%M' "$(binary "$impl")" "$wf" "$data" 2>&1 >/dev/null | tail -1)
     printf ' %s %s' "$impl" "$kb"
+    [ "$impl" = tewl ] && tewl_kb=$kb
+    [ "$impl" = mawk ] && mawk_kb=$kb
 done
-printf '\n'
+printf '; tewl/mawk %s\n' "$(ratio "$tewl_kb" "$mawk_kb")"

@@ -2,6 +2,10 @@
 // works out how the engines can skip text that cannot hold a match.
 #include "regex/automaton.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -191,6 +195,10 @@ void analyse(re_engine &engine, const re_analysis &analysis) {
     if (engine.anchored) return;
     engine.first_known = collect_first_bytes(engine) && engine.first_bytes.count() < 256;
     for (unsigned c = 0; c < 256; ++c) engine.first_byte_table[c] = engine.first_bytes[c];
+    engine.first_count = 0;
+    if (engine.first_known && engine.first_bytes.count() <= sizeof engine.first_list)
+        for (unsigned c = 0; c < 256; ++c)
+            if (engine.first_bytes[c]) engine.first_list[engine.first_count++] = static_cast<uint8_t>(c);
     find_prefix(engine);
     engine.literal = !engine.prefix.empty() && is_pure_literal(engine);
     if (engine.prefix.empty() && analysis.required) {
@@ -321,13 +329,38 @@ bool re_closure::walk(const re_engine &engine, int32_t start, bool at_begin, boo
     return found_match;
 }
 
+namespace {
+
+// Skips sixteen bytes at a time while none of them is one of the `count`
+// (1 to 3) bytes of `wanted`; returns where the byte-wise search goes on.
+const char *skip_to_any(const char *p, const char *end, const uint8_t *wanted, int count) {
+#ifdef __SSE2__
+    const __m128i a = _mm_set1_epi8(static_cast<char>(wanted[0]));
+    const __m128i b = _mm_set1_epi8(static_cast<char>(wanted[count > 1 ? 1 : 0]));
+    const __m128i c = _mm_set1_epi8(static_cast<char>(wanted[count > 2 ? 2 : 0]));
+    for (; end - p >= 16; p += 16) {
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)),
+                                    _mm_cmpeq_epi8(block, c));
+        if (int mask = _mm_movemask_epi8(hits)) return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#else
+    (void)end, (void)wanted, (void)count;
+#endif
+    return p;
+}
+
+}  // namespace
+
 const char *re_engine::next_candidate(const char *from, const char *end) const {
     size_t left = static_cast<size_t>(end - from);
     if (prefix.size() >= 2)
         return static_cast<const char *>(memmem(from, left, prefix.data(), prefix.size()));
     if (prefix.size() == 1) return static_cast<const char *>(memchr(from, prefix[0], left));
     if (!first_known) return from;
-    for (const char *p = from; p < end; ++p)
+    const char *p = from;
+    if (first_count > 0) p = skip_to_any(p, end, first_list, first_count);
+    for (; p < end; ++p)
         if (first_byte_table[static_cast<unsigned char>(*p)]) return p;
     return nullptr;
 }

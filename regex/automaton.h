@@ -76,6 +76,8 @@ struct re_engine {
     std::bitset<256> first_bytes;
     uint8_t first_byte_table[256] = {};  // the same, quicker to test
     bool first_known = false;
+    uint8_t first_list[3] = {};          // the bytes, when there are at most three
+    int first_count = 0;
     std::string prefix;
     std::string required;
     bool literal = false;  // the whole pattern is the text `prefix`, no groups

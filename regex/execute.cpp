@@ -60,6 +60,17 @@ int find_positions(re_compiled *record, const re_subject &subject, int count, re
 
 void re_choose_engine(re_engine_choice choice) { chosen = choice; }
 
+size_t re_literal_length(const re_compiled *record) {
+    if (!record || !record->program || !record->engine || chosen != re_engine_choice::automatic ||
+        !record->engine->literal)
+        return 0;
+    return record->engine->prefix.size();
+}
+
+const char *re_find_literal(const re_compiled *record, const char *from, const char *end) {
+    return record->engine->next_candidate(from, end);
+}
+
 int re_execute_n(re_compiled *record, const char *subject, size_t length, int count,
                  re_position *positions, unsigned exec_options) {
     if (!record) return RE_INTERNAL;

@@ -1,5 +1,6 @@
 // substitute: the subject with its matches (all, or only the k-th) replaced
 // by an expanded template, built in one growing buffer.
+#include "regex/engines.h"
 #include "regex/regex.h"
 
 #include <cstdlib>
@@ -47,10 +48,12 @@ struct output_buffer {
         if (group.start && group.end) add(group.start, static_cast<size_t>(group.end - group.start));
     }
 
-    // Ends the text with NUL and gives the buffer its final size.
+    // Ends the text with NUL and gives the buffer its final size (when
+    // that gives back enough for the allocator to use elsewhere).
     char *finish() {
         if (failed) return nullptr;
         data[used] = '\0';
+        if (size - (used + 1) < 32) return data;
         char *smaller = static_cast<char *>(realloc(data, used + 1));
         return smaller ? smaller : data;
     }
@@ -67,7 +70,10 @@ void expand(output_buffer &out, const char *template_text, const re_position *gr
         } else if (*t == '\\' && t[1]) {
             out.add(++t, 1);
         } else {
-            out.add(t, 1);
+            // A run of ordinary characters goes in at once.
+            const char *run = t;
+            while (t[1] && t[1] != '&' && t[1] != '\\') ++t;
+            out.add(run, static_cast<size_t>(t - run + 1));
         }
     }
 }
@@ -104,7 +110,17 @@ int substitute(re_compiled *record, const char *replacement, const char *subject
     unsigned options = 0;
     re_position groups[match_positions] = {};
     const int entries = entries_needed(replacement);
-    while (re_execute_n(record, position, static_cast<size_t>(end - position), entries, groups, options) == RE_OK) {
+    const size_t literal_length = re_literal_length(record);
+    auto next_match = [&] {
+        if (literal_length == 0)
+            return re_execute_n(record, position, static_cast<size_t>(end - position), entries, groups, options) == RE_OK;
+        // Plain text: its next occurrence is the next match (no groups to fill).
+        const char *found = re_find_literal(record, position, end);
+        if (!found) return false;
+        groups[0] = {found, found + literal_length};
+        return true;
+    };
+    while (next_match()) {
         out.add(position, static_cast<size_t>(groups[0].start - position));
         bool chosen = wanted == 0 || ++seen == wanted;
         if (chosen) {

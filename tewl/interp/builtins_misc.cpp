@@ -132,13 +132,7 @@ cell *builtin_asort(cell *node) {
                 elements[j] = swap;
             }
 
-    array->right = elements[0];
-    elements[0]->element_prev = &array->right;
-    for (i = 1; i < count; ++i) {
-        elements[i - 1]->right = elements[i];
-        elements[i]->element_prev = &elements[i - 1]->right;
-    }
-    elements[count - 1]->right = nullptr;
+    relink_elements(array, elements, count);
     std::free(elements);
     return unset_cell;
 }

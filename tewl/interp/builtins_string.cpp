@@ -11,6 +11,22 @@ namespace {
 
 cell *record_argument(cell *argument) { return argument ? argument : field0_node; }
 
+// The text sub and gsub work on: a field's text where it lies (it is
+// NUL-terminated, and nothing that could change it runs before the
+// substitution is done), any other value's text copied.
+struct subject_text {
+    text_buffer copy;
+    const char *data;
+    uint32_t length;
+    explicit subject_text(cell *operand) {
+        data = operand_text(operand, &length);
+        if (operand->kind != FIELD) {
+            copy.append(data, length);
+            data = copy.terminated();
+        }
+    }
+};
+
 cell *substitution(cell *node, int16_t selector) {
     builtin_arguments arguments(node, 2, 3);
     cell *pattern = arguments.next();
@@ -22,14 +38,16 @@ cell *substitution(cell *node, int16_t selector) {
     }
     argument_text replacement(arguments.next());
     cell *target = arguments.next();
-    argument_text subject(record_argument(target));
+    subject_text subject(record_argument(target));
     re_compiled *re = pattern->kind == REGEX
                           ? pattern->value.regex
                           : cached_regex(pattern_text.data, static_cast<uint32_t>(pattern_text.length),
                                          DYNAMIC_REGEX_OPTIONS);
     char *result = nullptr;
     int16_t count = selector;
-    int status = substitute(re, replacement.data(), subject.data(), &result, 256, &count);
+    // Room for the subject and a little growth: the final shrink then
+    // gives back too little to split the block, which keeps it cheap.
+    int status = substitute(re, replacement.data(), subject.data, &result, subject.length + 16, &count);
     if (status == RE_ESPACE)
         report_error("insufficient memory for string storage");
     if (status != RE_OK && status != RE_NOMATCH)
@@ -42,15 +60,39 @@ cell *substitution(cell *node, int16_t selector) {
     return make_int(count);
 }
 
-cell *case_mapping(cell *node, char from, char to) {
+// Copies `length` bytes, turning the ASCII letters from `first` to
+// first + 25 into the other case; eight bytes at a time, each byte's
+// range test done in its own lane (no lane can carry into the next).
+void map_case(const char *in, char *out, uint32_t length, char first) {
+    constexpr uint64_t ones = 0x0101010101010101ull, high = 0x8080808080808080ull;
+    const uint64_t from_first = (0x80 - static_cast<unsigned char>(first)) * ones;
+    const uint64_t past_last = (0x80 - static_cast<unsigned char>(first) - 26) * ones;
+    uint32_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        uint64_t low7 = word & ~high;
+        uint64_t letters = ~word & (low7 + from_first) & ~(low7 + past_last) & high;
+        word ^= letters >> 2;   // 0x20 in each letter's lane
+        std::memcpy(out + i, &word, 8);
+    }
+    for (; i < length; ++i) {
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        out[i] = static_cast<char>(static_cast<unsigned char>(c - first) < 26 ? c ^ 0x20 : c);
+    }
+}
+
+cell *case_mapping(cell *node, char first) {
     builtin_arguments arguments(node, 0, 1);
     cell *argument = arguments.next();
-    argument_text text(record_argument(argument));
-    char *mapped = text.text.take_copy();
-    for (uint32_t i = 0; i < text.length(); ++i)
-        if (mapped[i] >= from && mapped[i] <= static_cast<char>(from + 25))
-            mapped[i] = static_cast<char>(mapped[i] - from + to);
-    return make_string(mapped, text.length(), S_ADOPT);
+    uint32_t length;
+    const char *text = operand_text(record_argument(argument), &length);
+    char *mapped = static_cast<char *>(std::malloc(length + 1));
+    if (!mapped)
+        report_error("insufficient memory for string storage");
+    map_case(text, mapped, length, first);
+    mapped[length] = '\0';
+    return make_string(mapped, length, S_ADOPT);
 }
 
 // The array split stores into: a parameter's target, an array, or a
@@ -62,6 +104,23 @@ cell *split_array(cell *operand) {
     if ((array->kind == VAR || array->kind == VALUE) && is_unset(array) && !(array->flags & V_EXPR))
         return array_operand(operand);
     report_error("second parameter to \"split\" must be an array");
+}
+
+// Where split puts the fields: the refilled array, and the count of empty
+// fields in a row (an expression that matches the empty string yields
+// them without end).
+struct split_destination {
+    element_refill &elements;
+    bool by_expression;
+    unsigned empty_run = 0;
+};
+
+void store_split_field(void *context, unsigned k, const char *start, const char *stop) {
+    split_destination &into = *static_cast<split_destination *>(context);
+    into.empty_run = start == stop && into.by_expression ? into.empty_run + 1 : 0;
+    if (into.empty_run > FIELD_LIMIT)
+        report_error("Too many fields (LIMIT: %d)", FIELD_LIMIT);
+    set_plain_string(into.elements.element(k), start, static_cast<uint32_t>(stop - start));
 }
 
 } // namespace
@@ -140,7 +199,8 @@ cell *builtin_split(cell *node) {
         separator_text.append(value, length);
     }
     cell *array = split_array(array_argument);
-    clear_array(array);
+    end_walks(array);
+    element_refill elements(array);
     // A regular-expression literal separates at its own matches; a string
     // selects a splitter exactly as assigning it to FS would.
     splitter how = field_splitter;
@@ -149,17 +209,9 @@ cell *builtin_split(cell *node) {
     else if (separator)
         how = splitter_for(separator_text.data, static_cast<uint32_t>(separator_text.length));
 
-    split_cursor cursor{text.data(), text.data() + text.length()};
-    const char *start, *stop;
-    unsigned count = 0, empty_run = 0;
-    while (next_field(how, cursor, count, &start, &stop)) {
-        ++count;
-        empty_run = start == stop && how.kind == SPLIT_REGEX ? empty_run + 1 : 0;
-        if (empty_run > FIELD_LIMIT)
-            report_error("Too many fields (LIMIT: %d)", FIELD_LIMIT);
-        cell *element = element_reference(array, make_int(static_cast<int32_t>(count)), ELEMENT_REFERENCE);
-        set_plain_string(element, start, static_cast<uint32_t>(stop - start));
-    }
+    split_destination into{elements, how.kind == SPLIT_REGEX};
+    unsigned count = split_text(how, text.data(), text.length(), store_split_field, &into);
+    elements.finish();
     return make_int(static_cast<int32_t>(count));
 }
 
@@ -203,5 +255,5 @@ cell *builtin_ord(cell *node) {
     return make_int(length ? static_cast<signed char>(text[0]) : 0);
 }
 
-cell *builtin_toupper(cell *node) { return case_mapping(node, 'a', 'A'); }
-cell *builtin_tolower(cell *node) { return case_mapping(node, 'A', 'a'); }
+cell *builtin_toupper(cell *node) { return case_mapping(node, 'a'); }
+cell *builtin_tolower(cell *node) { return case_mapping(node, 'A'); }

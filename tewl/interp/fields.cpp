@@ -24,8 +24,6 @@ bool fs_matches_empty;   // it can match the empty text (FS = "x*")
 
 const char none_text[1] = "";
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 // Character classes of the blank splitter's fast loop: 1 blank, 2 NUL
 // (the record's terminator, or a NUL inside it), 0 anything else.
 struct blank_classes {
@@ -100,18 +98,36 @@ void set_nf(unsigned count) {
     assigncell(var_NF, scratch_int);
 }
 
-bool blank_field(split_cursor &cursor, const char **start, const char **stop) {
-    const char *p = cursor.position, *end = cursor.end;
-    while (p < end && is_blank(*p))
+// Over a text with a NUL at its end: the first character at or after p
+// that is not a blank.
+const unsigned char *skip_blanks(const unsigned char *p) {
+    while (blank_class.of[*p] == 1)
         ++p;
-    if (p == end) {
-        cursor.position = p;
+    return p;
+}
+
+// The end of the field that starts at p: the next blank or `end` (a NUL
+// inside the text is an ordinary character).
+const unsigned char *field_end(const unsigned char *p, const unsigned char *end) {
+    const uint8_t *of = blank_class.of;
+    for (;;) {
+        while (of[*p] == 0)
+            ++p;
+        if (of[*p] == 1 || p >= end)
+            return p;
+        ++p;
+    }
+}
+
+bool blank_field(split_cursor &cursor, const char **start, const char **stop) {
+    const unsigned char *p = skip_blanks(reinterpret_cast<const unsigned char *>(cursor.position));
+    const unsigned char *end = reinterpret_cast<const unsigned char *>(cursor.end);
+    if (p >= end) {
+        cursor.position = cursor.end;
         return false;
     }
-    *start = p;
-    while (p < end && !is_blank(*p))
-        ++p;
-    *stop = cursor.position = p;
+    *start = reinterpret_cast<const char *>(p);
+    *stop = cursor.position = reinterpret_cast<const char *>(field_end(p, end));
     return true;
 }
 
@@ -217,6 +233,27 @@ bool next_field(const splitter &how, split_cursor &cursor, unsigned found, const
     }
 }
 
+unsigned split_text(const splitter &how, const char *text, uint32_t length, field_store store,
+                    void *context) {
+    unsigned count = 0;
+    if (how.kind == SPLIT_BLANKS) {
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(text), *end = p + length;
+        for (;;) {
+            p = skip_blanks(p);
+            if (p >= end)
+                return count;
+            const unsigned char *start = p;
+            p = field_end(p, end);
+            store(context, ++count, reinterpret_cast<const char *>(start), reinterpret_cast<const char *>(p));
+        }
+    }
+    split_cursor cursor{text, text + length};
+    const char *start, *stop;
+    while (next_field(how, cursor, count, &start, &stop))
+        store(context, ++count, start, stop);
+    return count;
+}
+
 splitter splitter_for(const char *text, uint32_t length) {
     splitter how;
     if (length > 1) {
@@ -260,28 +297,33 @@ void begin_split() {
 }
 
 // The blank splitter over the NUL-terminated record, without a call per
-// field: the hottest loop of most programs.  False at the end of the record.
+// field: the hottest loop of most programs.  Each field is copied into the
+// field buffer as it is scanned.  False at the end of the record.
 bool blank_fields_until(unsigned wanted) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(progress.position);
     const unsigned char *end = reinterpret_cast<const unsigned char *>(progress.end);
     const uint8_t *of = blank_class.of;
     bool more = true;
     while (field_count < wanted) {
-        while (of[*p] == 1)
-            ++p;
+        p = skip_blanks(p);
         if (p >= end) {
             more = false;
             break;
         }
-        const unsigned char *start = p;
+        if (field_count >= FIELD_LIMIT)
+            too_many_fields();
+        char *out = split_out;
         for (;;) {
             while (of[*p] == 0)
-                ++p;
+                *out++ = static_cast<char>(*p++);
             if (of[*p] == 1 || p >= end)
                 break;
-            ++p;   // a NUL inside the record is an ordinary character
+            *out++ = static_cast<char>(*p++);   // a NUL inside the record is an ordinary character
         }
-        add_field(split_out, reinterpret_cast<const char *>(start), reinterpret_cast<const char *>(p));
+        field_start[field_count] = split_out;
+        field_length[field_count++] = static_cast<uint32_t>(out - split_out);
+        *out++ = '\0';
+        split_out = out;
     }
     progress.position = reinterpret_cast<const char *>(p);
     return more;

@@ -66,14 +66,32 @@ bool read_until(in_stream *in, char separator, char *dest, std::size_t size, uin
     return true;
 }
 
+// read_until for the usual case, a record that lies whole in the buffer
+// (and fits): one search and one copy, without the loop.
+inline bool read_record(in_stream *in, char separator, char *dest, std::size_t size, uint32_t *length) {
+    const char *start = in->buffer + in->position;
+    std::size_t count = in->end - in->position;
+    if (count > size - 1)
+        count = size - 1;
+    const char *found = count ? static_cast<const char *>(std::memchr(start, separator, count)) : nullptr;
+    if (!found)
+        return read_until(in, separator, dest, size, length);
+    std::size_t taken = static_cast<std::size_t>(found - start);
+    std::memcpy(dest, start, taken);
+    dest[taken] = '\0';
+    in->position += taken + 1;
+    *length = static_cast<uint32_t>(taken);
+    return true;
+}
+
 bool line_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {
-    return read_until(in, '\n', dest, size, length);
+    return read_record(in, '\n', dest, size, length);
 }
 
 char record_separator = '\n';
 
 bool character_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {
-    return read_until(in, record_separator, dest, size, length);
+    return read_record(in, record_separator, dest, size, length);
 }
 
 bool paragraph_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {

@@ -179,9 +179,15 @@ struct split_cursor {
     const char *end;
     const char *pending = nullptr;   // end of the last separator match (regex)
 };
-// The next field of the text: its start and end; false when none remains.
+// The next field of the text (which has a NUL at its end): its start and
+// end; false when none remains.
 bool next_field(const splitter &how, split_cursor &cursor, unsigned found, const char **start,
                 const char **stop);
+// Hands the fields k = 1, 2, ... of the text (which has a NUL at its end)
+// to store(context, k, start, stop) and returns their count.
+using field_store = void (*)(void *context, unsigned k, const char *start, const char *stop);
+unsigned split_text(const splitter &how, const char *text, uint32_t length, field_store store,
+                    void *context);
 // The splitter that a field-separator text selects (FS_REGEX_OPTIONS for
 // an expression, compiled through the cache).
 splitter splitter_for(const char *text, uint32_t length);

@@ -78,10 +78,14 @@ cell *array_target(cell *operand) {
     return operand;
 }
 
-void clear_array(cell *array) {
+void end_walks(cell *array) {
     for (element_walk &walk : walks)
         if (walk.array == array)
             walk.next = nullptr;
+}
+
+void clear_array(cell *array) {
+    end_walks(array);
     delete_all_elements(array);
 }
 

@@ -10,6 +10,8 @@ void run_delete(cell *statement);
 // Removes the elements of an array (split, delete) without disturbing the
 // for-in loops that walk it.
 void clear_array(cell *array);
+// Ends the for-in loops that walk the array (its elements are replaced).
+void end_walks(cell *array);
 void set_return_value(cell *value);
 // Forgets the for-in loops in progress (next and exit leave them).
 void abandon_walks();

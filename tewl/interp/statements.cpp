@@ -116,6 +116,9 @@ void runpacts(cell *items) {
             break;
     }
     forget_borrowed_texts();
-    if (temporaries_overflowed())
+    // Nothing is in progress after a pass: release the temporaries of the
+    // last few records before the pool runs over, so that the few texts
+    // freed are the ones the next records allocate again.
+    if (temporaries_piling_up())
         release_temporaries();
 }

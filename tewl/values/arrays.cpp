@@ -1,6 +1,7 @@
 // Arrays: an ARRAY cell heads a list of its elements, newest first; each
 // element is an ordinary VAR symbol named "array[subscript" (several
 // subscripts joined by SUBSEP).  SYMTAB subscripts name variables directly.
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +42,59 @@ struct text_builder {
 // another element name cannot disturb it.
 text_builder element_name;
 
+// Set by compose_name: the number the composed name ends in, when its key
+// is the text of an integer from 0 to 999999999 (digits 0 otherwise).
+name_number element_number;
+
+// element_name := prefix "[" key.
+void compose_name(const char *prefix, uint32_t prefix_length, const char *key, uint32_t key_length) {
+    element_name.length = 0;
+    element_name.reserve(prefix_length + 1 + key_length + 1);
+    char *out = element_name.text;
+    std::memcpy(out, prefix, prefix_length);
+    out[prefix_length] = '[';
+    std::memcpy(out + prefix_length + 1, key, key_length);
+    element_name.length = prefix_length + 1 + key_length;
+    out[element_name.length] = '\0';
+    element_number = {};
+}
+
+// element_name := prefix "[" and the decimal text of `value`.
+void compose_numbered(const char *prefix, uint32_t prefix_length, int32_t value) {
+    uint32_t length;
+    const char *text = int_text(value, &length);
+    compose_name(prefix, prefix_length, text, length);
+    if (value < 0 || length > 9)
+        return;
+    element_number.value = static_cast<uint32_t>(value);
+    element_number.digits = length;
+    for (uint32_t i = 0; i < length; ++i)
+        element_number.digit_sum += static_cast<unsigned char>(text[i]);
+}
+
+// The symbol named element_name (created when absent unless lookup_only).
+cell *element_symbol(bool lookup_only) {
+    if (element_number.digits)
+        return symlookup(element_name.text, element_name.length, element_number, lookup_only);
+    return symlookup(element_name.text, element_name.length, lookup_only);
+}
+
+// A subscript value that reads as an integer: an integer, or a whole real
+// whose text is that of the integer.
+bool integer_subscript(const cell *value, int32_t *number) {
+    if (value->flags & V_INT) {
+        *number = value->value.ival;
+        return true;
+    }
+    if (!(value->flags & V_REAL))
+        return false;
+    double real = value->value.rval;
+    if (!(real > -1e6 && real < 1e6) || real != static_cast<int32_t>(real) || (real == 0 && std::signbit(real)))
+        return false;
+    *number = static_cast<int32_t>(real);
+    return true;
+}
+
 bool is_list_node(const cell *c) { return c && c->kind == LIST && (c->flags & V_EXPR); }
 
 const char *name_of(const cell *c, uint32_t *length) {
@@ -52,18 +106,119 @@ const char *name_of(const cell *c, uint32_t *length) {
     return c->name;
 }
 
+// Counts the elements put on lists and the lists reordered (asort).
+unsigned long element_links;
+
+// Puts a new element at the head of its array's list (the newest).
+cell *linked_element(cell *array, cell *element) {
+    if (!(element->flags & V_LINKED)) {
+        ++element_links;
+        element->right = array->right;
+        if (array->right)
+            array->right->element_prev = &element->right;
+        array->right = element;
+        element->element_prev = &array->right;
+        element->flags |= V_LINKED;
+    }
+    return element;
+}
+
+// SYMTAB[name]: the variable of that name, created if absent.
+cell *symtab_variable(const char *name, uint32_t length) {
+    cell *symbol = symlookup(name, length, false);
+    // A function's symbol holds its handler or definition, not a value:
+    // storing through it would destroy the function.
+    if (symbol->kind == BUILTIN || symbol->kind == GETLINE || symbol->kind == CALL)
+        report_error("function \"%s\" cannot be used as a variable", symbol->name);
+    return symbol;
+}
+
+// What the last refill left: its array with the elements 1 .. count at
+// room[k - 1], valid while no list has changed since and no symbol has
+// been removed (so that splitting into the same array again need not
+// check the list).
+struct refill_memory {
+    cell **room = nullptr;
+    uint32_t capacity = 0;
+    const cell *array = nullptr;
+    const cell *head = nullptr;
+    uint32_t count = 0;
+    unsigned long links = 0, removals = 0;
+};
+refill_memory last_refill;
+
+void grow_room() {
+    uint32_t grown = last_refill.capacity ? last_refill.capacity * 2 : 64;
+    cell **bigger = static_cast<cell **>(checked_malloc(grown * sizeof(cell *)));
+    if (last_refill.capacity)
+        std::memcpy(bigger, last_refill.room, last_refill.capacity * sizeof(cell *));
+    std::free(last_refill.room);
+    last_refill.room = bigger;
+    last_refill.capacity = grown;
+}
+
+inline cell *&room_slot(uint32_t index) {
+    while (index >= last_refill.capacity)
+        grow_room();
+    return last_refill.room[index];
+}
+
+bool refill_remembered(const cell *array) {
+    return last_refill.array == array && last_refill.head == array->right &&
+           last_refill.links == element_links && last_refill.removals == symbol_removals;
+}
+
+// The element's subscript as a number when it is the decimal text of one
+// from 1 to 999999999 (as element k of a refill is named), else 0.
+uint32_t subscript_number(const cell *array, const cell *element) {
+    uint32_t length;
+    const char *key = element_key(array, element, &length);
+    if (length == 0 || length > 9 || key[0] < '1' || key[0] > '9')
+        return 0;
+    uint32_t number = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        if (key[i] < '0' || key[i] > '9')
+            return 0;
+        number = number * 10 + static_cast<uint32_t>(key[i] - '0');
+    }
+    return number;
+}
+
+// When the array's elements are exactly 1 .. n (the list reads n, n - 1,
+// ..., 1, newest first), remembers them in the room as a refill would.
+bool remember_sequential_list(const cell *array) {
+    uint32_t count = subscript_number(array, array->right), i = 0;
+    for (cell *element = array->right; element; element = element->right, ++i) {
+        if (i >= count || subscript_number(array, element) != count - i)
+            return false;
+        room_slot(i) = element;
+    }
+    if (i != count)
+        return false;
+    for (uint32_t low = 0, high = count - 1; low < high; ++low, --high) {
+        cell *swap = last_refill.room[low];
+        last_refill.room[low] = last_refill.room[high];
+        last_refill.room[high] = swap;
+    }
+    last_refill.count = count;
+    return true;
+}
+
 } // namespace
 
 const char *elemname(cell *array, cell *subscripts, uint32_t *length) {
     uint32_t prefix_length;
     const char *prefix = name_of(array, &prefix_length);
     if (!is_list_node(subscripts)) {
-        uint32_t size = 0;
-        const char *text = subscripts ? exprstring(subscripts, &size) : "";
-        element_name.length = 0;
-        element_name.append(prefix, prefix_length);
-        element_name.append("[", 1);
-        element_name.append(text, size);
+        cell *value = subscripts ? resolve_value(subscripts, "exprstring") : nullptr;
+        int32_t number;
+        if (value && integer_subscript(value, &number)) {
+            compose_numbered(prefix, prefix_length, number);
+        } else {
+            uint32_t size = 0;
+            const char *text = value ? value_string(value, &size) : "";
+            compose_name(prefix, prefix_length, text, size);
+        }
     } else {
         // Each subscript may call functions that compose names themselves:
         // gather the parts in a builder of this call, then publish it.
@@ -84,6 +239,7 @@ const char *elemname(cell *array, cell *subscripts, uint32_t *length) {
         std::free(element_name.text);
         element_name = parts;
         parts.text = nullptr;
+        element_number = {};
     }
     *length = element_name.length;
     return element_name.text;
@@ -114,27 +270,79 @@ cell *element_reference(cell *array, cell *subscripts, element_mode mode) {
             report_error("SYMTAB must have exactly one index");
         uint32_t size;
         const char *text = exprstring(subscripts, &size);
-        cell *symbol = symlookup(text, size, false);
-        // A function's symbol holds its handler or definition, not a value:
-        // storing through it would destroy the function.
-        if (symbol->kind == BUILTIN || symbol->kind == GETLINE || symbol->kind == CALL)
-            report_error("function \"%s\" cannot be used as a variable", symbol->name);
-        return symbol;
+        return symtab_variable(text, size);
     }
     uint32_t length;
-    const char *name = elemname(array, subscripts, &length);
+    elemname(array, subscripts, &length);
     if (mode == ELEMENT_TEST)
-        return symlookup(name, length, true) ? true_cell : false_cell;
-    cell *element = symlookup(name, length, false);
-    if (!(element->flags & V_LINKED)) {
-        element->right = array->right;
-        if (array->right)
-            array->right->element_prev = &element->right;
-        array->right = element;
-        element->element_prev = &array->right;
-        element->flags |= V_LINKED;
+        return element_symbol(true) ? true_cell : false_cell;
+    return linked_element(array, element_symbol(false));
+}
+
+cell *element_for_key(cell *array, const char *key, uint32_t length) {
+    if (array == var_SYMTAB)
+        return symtab_variable(key, length);
+    uint32_t prefix_length;
+    const char *prefix = name_of(array, &prefix_length);
+    compose_name(prefix, prefix_length, key, length);
+    return linked_element(array, element_symbol(false));
+}
+
+element_refill::element_refill(cell *array) : array_(array) {
+    if (!array->right)
+        return;
+    if (!refill_remembered(array) && !remember_sequential_list(array)) {
+        delete_all_elements(array);
+        return;
     }
+    old_count_ = last_refill.count;
+    array->right = nullptr;
+}
+
+cell *element_refill::element(uint32_t k) {
+    cell *element;
+    if (k <= old_count_) {
+        element = last_refill.room[k - 1];
+        renew_symbol(element);
+        element->flags &= ~V_LINKED;   // the old list was taken apart
+        linked_element(array_, element);
+    } else if (array_ == var_SYMTAB) {
+        uint32_t length;
+        const char *key = int_text(static_cast<int32_t>(k), &length);
+        element = element_for_key(array_, key, length);
+    } else {
+        uint32_t prefix_length;
+        const char *prefix = name_of(array_, &prefix_length);
+        compose_numbered(prefix, prefix_length, static_cast<int32_t>(k));
+        element = linked_element(array_, element_symbol(false));
+    }
+    room_slot(k - 1) = element;
+    made_ = k;
     return element;
+}
+
+void element_refill::finish() {
+    if (!array_)
+        return;
+    for (uint32_t k = made_ + 1; k <= old_count_; ++k)
+        remove_symbol(last_refill.room[k - 1], true);
+    last_refill.array = array_;
+    last_refill.head = array_->right;
+    last_refill.count = made_;
+    last_refill.links = element_links;
+    last_refill.removals = symbol_removals;
+    array_ = nullptr;
+}
+
+void relink_elements(cell *array, cell **elements, std::size_t count) {
+    ++element_links;
+    array->right = elements[0];
+    elements[0]->element_prev = &array->right;
+    for (std::size_t i = 1; i < count; ++i) {
+        elements[i - 1]->right = elements[i];
+        elements[i]->element_prev = &elements[i - 1]->right;
+    }
+    elements[count - 1]->right = nullptr;
 }
 
 const char *element_key(const cell *array, const cell *element, uint32_t *length) {

@@ -172,6 +172,15 @@ inline bool is_unset(const cell *c) {
 // The symbol named by `length` bytes at `name`: the newest one when a name
 // is hidden.  When absent: null if lookup_only, else a new never-assigned VAR.
 cell *symlookup(const char *name, std::size_t length, bool lookup_only);
+// A name whose last `digits` characters (at most 9, with no digit before
+// them) are the decimal digits of `value`, as the element name of a
+// numeric subscript is: finding it need not read the digits again.
+struct name_number {
+    uint32_t value = 0;
+    uint32_t digits = 0;      // 0: the name does not end in a number
+    uint32_t digit_sum = 0;   // the sum of the digit characters
+};
+cell *symlookup(const char *name, std::size_t length, const name_number &number, bool lookup_only);
 cell *symlookup(const char *name, bool lookup_only);
 
 // Creates a symbol of `kind` named `name` at the head of its chain, without
@@ -182,6 +191,10 @@ cell *insert_symbol(uint16_t kind, const char *name, std::size_t length);
 // Unlinks the symbol from the table; with `release`, frees it and its owned
 // text.  A symbol that is not in the table is left alone.
 void remove_symbol(cell *symbol, bool release);
+
+// Moves the symbol to the head of its chain, where removing it and
+// creating it again would put it (counted as a removal).
+void renew_symbol(cell *symbol);
 
 // SYMTAB iteration: buckets from 0 upward, each chain from its head,
 // yielding every VAR that has been assigned.
@@ -291,6 +304,29 @@ cell *array_operand(cell *operand);
 enum element_mode { ELEMENT_REFERENCE, ELEMENT_TEST };
 // INDEX and IN: the element (created and linked), or the true/false cell.
 cell *element_reference(cell *array, cell *subscripts, element_mode mode);
+// The element of `array` whose subscript text is `key` (created and linked).
+cell *element_for_key(cell *array, const char *key, uint32_t length);
+// Refills an array with the elements 1, 2, ... (split): the array is
+// emptied, and element(k) asked for k = 1, 2, ... in turn gives each
+// element as if it had been created anew, taking over an old element of
+// that subscript where there is one; finish() deletes the old elements not
+// taken over.  The result is that of deleting every element first.
+class element_refill {
+public:
+    explicit element_refill(cell *array);
+    ~element_refill() { finish(); }
+    element_refill(const element_refill &) = delete;
+    element_refill &operator=(const element_refill &) = delete;
+    cell *element(uint32_t k);
+    void finish();
+
+private:
+    cell *array_;
+    uint32_t old_count_ = 0;   // old elements 1 .. old_count_ can be taken over
+    uint32_t made_ = 0;        // elements 1 .. made_ given out
+};
+// Makes the array's list hold `count` (at least 1) elements in that order.
+void relink_elements(cell *array, cell **elements, std::size_t count);
 // The key of an element (its name without "array[").
 const char *element_key(const cell *array, const cell *element, uint32_t *length);
 void delete_element(cell *element);
@@ -302,7 +338,15 @@ void delete_all_elements(cell *array);
 // Frees the owned texts and compiled expressions of the temporaries made
 // since the last release and resets the pool; nothing while hold_count != 0.
 void release_temporaries();
-bool temporaries_overflowed();
+// Pool cells in use and the cells allocated after it ran out (read inline
+// before every statement).
+extern unsigned temporary_pool_used;
+extern cell *temporary_overflow_list;
+inline bool temporaries_overflowed() { return temporary_overflow_list != nullptr; }
+// A quarter of the pool or more is in use (or it overflowed).
+inline bool temporaries_piling_up() {
+    return temporary_pool_used >= TEMPORARY_POOL_SIZE / 4 || temporary_overflow_list != nullptr;
+}
 extern int hold_count;
 
 // Borrowed texts (borrowed_texts.cpp).  A temporary made over text in a

@@ -16,9 +16,12 @@ cell *allocate_symbol(uint16_t kind, const char *name, std::size_t length);
 // A zeroed record without a name, allocated individually; with `permanent`
 // it is remembered so that reset_symbol_table can free it.
 cell *allocate_cell(bool permanent);
+// Frees a symbol made by allocate_symbol and what it owns (its record may
+// be kept for the next symbol of its size).
+void release_symbol(cell *symbol);
 // Frees what a cell owns: its text (V_OWNED) or its compiled expression.
 void release_contents(cell *c);
 // Takes over a record removed from the table but still referenced.
 void remember_permanent(cell *c);
-// Frees every remembered record.
+// Frees every remembered record and every kept symbol record.
 void free_permanent_cells();

@@ -25,6 +25,9 @@ struct index_slot {
 index_slot *index_slots;
 uint32_t index_capacity;  // a power of two, or 0
 uint32_t index_used;
+// The slot of the symbol found or entered last: deleting an element right
+// after looking it up finds its slot without hashing the name again.
+uint32_t last_slot;
 
 struct name_hash {
     uint16_t sum;    // byte sum: selects the chain
@@ -36,17 +39,17 @@ uint64_t mix(uint64_t value) {
     return value ^ (value >> 29);
 }
 
-// The byte sum and a mixing hash in one pass, eight bytes at a time.
-// Trailing decimal digits (array subscripts such as a[1 ... a[99999) keep
-// some locality: names that differ only in the last four bits of their
-// number go to neighbouring slots, so walking an array in order touches
-// the index a cache line at a time, while blocks of sixteen still scatter.
-name_hash hash_of(const char *name, std::size_t length) {
-    std::size_t digits_start = length;
-    while (digits_start > 0 && length - digits_start < 9 && name[digits_start - 1] >= '0' &&
-           name[digits_start - 1] <= '9')
-        --digits_start;
-    uint64_t sum = 0, mixed = 0x9E3779B97F4A7C15ull ^ length;
+// The byte sum and a mixing hash of a name whose last `number.digits`
+// characters are the decimal digits of `number.value` (none when digits is
+// 0), eight bytes at a time.  The number (array subscripts such as a[1 ...
+// a[99999) keeps some locality: names that differ only in the last two
+// bits of their number go to neighbouring slots (one cache line), so
+// walking a large array in order touches the index a line at a time, while
+// blocks of four still scatter (longer blocks make long probe runs, which
+// slow every insertion and removal).
+name_hash hash_parts(const char *name, std::size_t length, const name_number &number) {
+    std::size_t digits_start = length - number.digits;
+    uint64_t sum = number.digit_sum, mixed = 0x9E3779B97F4A7C15ull ^ length;
     std::size_t i = 0;
     for (; i + 8 <= digits_start; i += 8) {
         uint64_t word;
@@ -62,16 +65,27 @@ name_hash hash_of(const char *name, std::size_t length) {
         sum += byte;
         tail |= static_cast<uint64_t>(byte) << shift;
     }
-    uint32_t number = 0;
-    for (; i < length; ++i) {
-        sum += static_cast<unsigned char>(name[i]);
-        number = number * 10 + static_cast<uint32_t>(name[i] - '0');
-    }
     mixed = mix(mixed ^ tail);
-    if (digits_start == length)
+    if (number.digits == 0)
         return {static_cast<uint16_t>(sum), static_cast<uint32_t>(mixed)};
-    mixed = mix(mixed ^ ((number >> 4) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(length - digits_start) << 59));
-    return {static_cast<uint16_t>(sum), (static_cast<uint32_t>(mixed) & ~15u) | (number & 15u)};
+    mixed = mix(mixed ^ ((number.value >> 2) * 0x9E3779B97F4A7C15ull) ^ (uint64_t{number.digits} << 59));
+    return {static_cast<uint16_t>(sum), (static_cast<uint32_t>(mixed) & ~3u) | (number.value & 3u)};
+}
+
+// hash_parts with the trailing digits (at most nine) read from the name.
+name_hash hash_of(const char *name, std::size_t length) {
+    name_number number;
+    uint32_t scale = 1;
+    while (number.digits < length && number.digits < 9) {
+        uint32_t digit = static_cast<unsigned char>(name[length - 1 - number.digits]) - uint32_t{'0'};
+        if (digit > 9)
+            break;
+        number.value += digit * scale;
+        number.digit_sum += digit + '0';
+        scale *= 10;
+        ++number.digits;
+    }
+    return hash_parts(name, length, number);
 }
 
 bool same_name(const cell *symbol, const char *name, std::size_t length) {
@@ -122,19 +136,36 @@ void free_slot(uint32_t at) {
     index_slots[hole].symbol = nullptr;
 }
 
-// Puts a new symbol in front of its bucket's chain and in the index.
-void enter_symbol(cell *symbol, name_hash hash) {
-    symbol->hash = hash.sum;
-    cell **head = &buckets[hash.sum % SYMBOL_BUCKETS];
+void link_at_head(cell *symbol) {
+    cell **head = &buckets[symbol->hash % SYMBOL_BUCKETS];
     symbol->link = *head;
     if (*head)
         (*head)->chain_prev = &symbol->link;
     *head = symbol;
     symbol->chain_prev = head;
+}
 
-    if ((index_used + 1) * 2 > index_capacity)
+void unlink_from_chain(cell *symbol) {
+    *symbol->chain_prev = symbol->link;
+    if (symbol->link)
+        symbol->link->chain_prev = symbol->chain_prev;
+    symbol->chain_prev = nullptr;
+    symbol->link = nullptr;
+}
+
+constexpr uint32_t NO_SLOT = ~0u;
+
+// Puts a new symbol in front of its bucket's chain and in the index;
+// `free_at` is the free slot a lookup of the name has just found, if any.
+void enter_symbol(cell *symbol, name_hash hash, uint32_t free_at) {
+    symbol->hash = hash.sum;
+    link_at_head(symbol);
+
+    if ((index_used + 1) * 2 > index_capacity) {
         grow_index();
-    uint32_t at = find_slot(symbol->name, symbol->name_length, hash.mixed);
+        free_at = NO_SLOT;
+    }
+    uint32_t at = free_at != NO_SLOT ? free_at : find_slot(symbol->name, symbol->name_length, hash.mixed);
     if (index_slots[at].symbol) {
         symbol->shadow = index_slots[at].symbol;
     } else {
@@ -142,6 +173,15 @@ void enter_symbol(cell *symbol, name_hash hash) {
         ++index_used;
     }
     index_slots[at] = {symbol, hash.mixed};
+    last_slot = at;
+}
+
+// The index slot that holds `symbol` or the newest symbol of its name.
+uint32_t slot_of(const cell *symbol) {
+    if (last_slot < index_capacity && index_slots[last_slot].symbol == symbol)
+        return last_slot;
+    name_hash hash = hash_of(symbol->name, symbol->name_length);
+    return find_slot(symbol->name, symbol->name_length, hash.mixed);
 }
 
 void set_unset_value(cell *symbol) {
@@ -152,19 +192,33 @@ void set_unset_value(cell *symbol) {
 
 } // namespace
 
-cell *symlookup(const char *name, std::size_t length, bool lookup_only) {
-    name_hash hash = hash_of(name, length);
+namespace {
+
+cell *symlookup(const char *name, std::size_t length, name_hash hash, bool lookup_only) {
+    uint32_t at = NO_SLOT;
     if (index_capacity) {
-        uint32_t at = find_slot(name, length, hash.mixed);
-        if (index_slots[at].symbol)
+        at = find_slot(name, length, hash.mixed);
+        if (index_slots[at].symbol) {
+            last_slot = at;
             return index_slots[at].symbol;
+        }
     }
     if (lookup_only)
         return nullptr;
     cell *symbol = allocate_symbol(VAR, name, length);
     set_unset_value(symbol);
-    enter_symbol(symbol, hash);
+    enter_symbol(symbol, hash, at);
     return symbol;
+}
+
+} // namespace
+
+cell *symlookup(const char *name, std::size_t length, bool lookup_only) {
+    return symlookup(name, length, hash_of(name, length), lookup_only);
+}
+
+cell *symlookup(const char *name, std::size_t length, const name_number &number, bool lookup_only) {
+    return symlookup(name, length, hash_parts(name, length, number), lookup_only);
 }
 
 cell *symlookup(const char *name, bool lookup_only) {
@@ -174,7 +228,7 @@ cell *symlookup(const char *name, bool lookup_only) {
 cell *insert_symbol(uint16_t kind, const char *name, std::size_t length) {
     cell *symbol = allocate_symbol(kind, name, length);
     set_unset_value(symbol);
-    enter_symbol(symbol, hash_of(name, length));
+    enter_symbol(symbol, hash_of(name, length), NO_SLOT);
     return symbol;
 }
 
@@ -182,14 +236,9 @@ void remove_symbol(cell *symbol, bool release) {
     if (!symbol->chain_prev)
         return;
     ++symbol_removals;
-    *symbol->chain_prev = symbol->link;
-    if (symbol->link)
-        symbol->link->chain_prev = symbol->chain_prev;
-    symbol->chain_prev = nullptr;
-    symbol->link = nullptr;
+    unlink_from_chain(symbol);
 
-    name_hash hash = hash_of(symbol->name, symbol->name_length);
-    uint32_t at = find_slot(symbol->name, symbol->name_length, hash.mixed);
+    uint32_t at = slot_of(symbol);
     if (index_slots[at].symbol == symbol) {
         if (symbol->shadow) {
             index_slots[at].symbol = symbol->shadow;
@@ -207,11 +256,20 @@ void remove_symbol(cell *symbol, bool release) {
     symbol->shadow = nullptr;
 
     if (release) {
-        release_contents(symbol);
-        std::free(symbol);
+        release_symbol(symbol);
     } else {
         remember_permanent(symbol);
     }
+}
+
+void renew_symbol(cell *symbol) {
+    if (!symbol->chain_prev)
+        return;
+    ++symbol_removals;
+    if (symbol->chain_prev == &buckets[symbol->hash % SYMBOL_BUCKETS])
+        return;
+    unlink_from_chain(symbol);
+    link_at_head(symbol);
 }
 
 cell *next_assigned_variable(symbol_cursor &cursor) {
@@ -245,8 +303,7 @@ void reset_symbol_table() {
         while (head) {
             cell *symbol = head;
             head = symbol->link;
-            release_contents(symbol);
-            std::free(symbol);
+            release_symbol(symbol);
         }
     }
     std::free(index_slots);

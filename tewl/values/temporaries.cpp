@@ -10,11 +10,12 @@
 
 int hold_count;
 
+unsigned temporary_pool_used;
+cell *temporary_overflow_list;
+
 namespace {
 
 cell pool[TEMPORARY_POOL_SIZE];
-unsigned pool_used;
-cell *overflow_list;
 
 } // namespace
 
@@ -22,30 +23,29 @@ cell *new_cell(uint16_t kind) {
     cell *c;
     if (!running) {
         c = allocate_cell(true);
-    } else if (pool_used < TEMPORARY_POOL_SIZE) {
-        c = &pool[pool_used++];
+    } else if (temporary_pool_used < TEMPORARY_POOL_SIZE) {
+        c = &pool[temporary_pool_used++];
         std::memset(c, 0, sizeof(cell));
     } else {
         c = allocate_cell(false);
-        c->link = overflow_list;
-        overflow_list = c;
+        c->link = temporary_overflow_list;
+        temporary_overflow_list = c;
     }
     c->kind = kind;
     return c;
 }
 
-bool temporaries_overflowed() { return overflow_list != nullptr; }
-
 void release_temporaries() {
     if (hold_count != 0)
         return;
     forget_borrowed_texts();
-    for (unsigned i = 0; i < pool_used; ++i)
-        release_contents(&pool[i]);
-    pool_used = 0;
-    while (overflow_list) {
-        cell *c = overflow_list;
-        overflow_list = c->link;
+    for (unsigned i = 0; i < temporary_pool_used; ++i)
+        if ((pool[i].flags & V_OWNED) || pool[i].kind == REGEX)
+            release_contents(&pool[i]);
+    temporary_pool_used = 0;
+    while (temporary_overflow_list) {
+        cell *c = temporary_overflow_list;
+        temporary_overflow_list = c->link;
         release_contents(c);
         std::free(c);
     }

@@ -151,10 +151,22 @@ const char *int_text(int32_t value, uint32_t *length) {
     *end = '\0';
     char *at = end;
     uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-        *--at = static_cast<char>('0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude);
+    // Two digits at a time.
+    static const char pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                                "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                                "8081828384858687888990919293949596979899";
+    while (magnitude >= 100) {
+        const char *pair = pairs + 2 * (magnitude % 100);
+        magnitude /= 100;
+        *--at = pair[1];
+        *--at = pair[0];
+    }
+    if (magnitude >= 10) {
+        *--at = pairs[2 * magnitude + 1];
+        *--at = pairs[2 * magnitude];
+    } else {
+        *--at = static_cast<char>('0' + magnitude);
+    }
     if (value < 0)
         *--at = '-';
     if (length)

@@ -15,6 +15,12 @@ TEST(TewlBuiltins, Strings) {
          "1 0 3 3\n"},
         {"substr edges", "BEGIN { print substr(\"hello\", 0) \"|\" substr(\"hello\", 2, 100) \"|\" substr(\"hello\", 6) \"|\" substr(\"hello\", 2, -1) \"|\" substr(\"hello\", 0, 2) \"|\" substr(\"hello\", 1.9, 2) }",
          "hello|ello||ello|he|he\n"},
+        // Long enough for the eight-byte runs: the bytes next to each
+        // letter range and bytes of 128 and above stay as they are.
+        {"case mapping of every kind of byte", "{ print toupper($0); print tolower($0) }",
+         "@AZ[`AZ{ HELLO, WORLD! \311T\351 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ\n"
+         "@az[`az{ hello, world! \311t\351 abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz\n",
+         "@AZ[`az{ Hello, World! \311t\351 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz\n"},
         {"toupper and tolower", "BEGIN { print toupper(\"abc1\\351\"), tolower(\"AB\") } { print toupper() }",
          "ABC1\351 ab\nXY\n", "xy\n"},
         {"ord", "BEGIN { print ord(\"A\"), ord(\"\"), ord(\"\\351\") }", "65 0 -23\n"},
@@ -41,6 +47,19 @@ TEST(TewlBuiltins, Split) {
          "3 a b c\n"},
         {"regular-expression literal comma", "BEGIN { n = split(\"x,y,z\", q, /,/); print n, q[3] }", "3 z\n"},
         {"string of two characters is an expression", "BEGIN { n = split(\"a--b-c\", q, \"-+\"); print n, q[2] }", "3 b\n"},
+        // Splitting into an array again gives what deleting every element
+        // and creating them anew gives: list order, chain order, leftovers.
+        {"split again: newest element first", "BEGIN { split(\"a b c d e\", a); split(\"x y z\", b); split(\"1 2 3 4 5 6 7\", a); for (k in a) printf \"%s=%s \", k, a[k]; split(\"q r\", a); for (k in a) printf \"%s=%s \", k, a[k]; print (3 in a) }",
+         "7=7 6=6 5=5 4=4 3=3 2=2 1=1 2=r 1=q 0\n"},
+        {"split again: elements at the head of their chains", "BEGIN { split(\"a b\", a); zs = 1; split(\"c d\", a); for (k in SYMTAB) if (k == \"zs\" || k == \"a[1\") printf \"%s \", k; print \"\" }",
+         "a[1 zs \n"},
+        {"split again after other subscripts", "BEGIN { split(\"a b c\", a); a[9] = 1; split(\"p q r s\", a); for (k in a) printf \"%s=%s \", k, a[k]; print (9 in a) }",
+         "4=s 3=r 2=q 1=p 0\n"},
+        {"split again inside a walk of the array ends the walk", "BEGIN { split(\"a b c\", a); for (k in a) { print k; split(\"x y\", a) }; for (k in a) print k, a[k] }",
+         "3\n2 y\n1 x\n"},
+        {"split again after asort", "function after(arr, i, j) { return arr[i] > arr[j] } BEGIN { split(\"5 3 9 1\", a); asort(a, \"after\"); split(\"4 4 4\", a); for (k in a) printf \"%s=%s \", k, a[k]; print \"\" }",
+         "3=4 2=4 1=4 \n"},
+        {"split into SYMTAB sets variables", "BEGIN { n = split(\"p q\", SYMTAB); print n, SYMTAB[\"1\"] SYMTAB[\"2\"] }", "2 pq\n"},
         {"split into a parameter's array", "function f(arr) { return split(\"p q\", arr) } BEGIN { print f(w), w[2] }", "2 q\n"},
         {"second argument not an array", "BEGIN { x = 1; split(\"a\", x) }", "", "", {},
          "tewl: line 0 (BEGIN): second parameter to \"split\" must be an array\n", 1},
