@@ -1,7 +1,7 @@
 // The recipient lists of the message being sent (To, Cc, Bcc) and the
 // subject: filled by the sending side and the reply commands before
 // composing, changed by the escapes, read by delivery, emptied after every
-// sending.  Owned by the sending side (mail-send).
+// sending.  Owned by the sending side.
 //
 // Every address remembers where it came from.  Only an address the user
 // typed (command line, `mail` command, ~t ~c ~b ~h, members of the user's

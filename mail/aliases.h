@@ -1,6 +1,6 @@
 // Aliases (16 hash chains, the newest definition of a name found first) and
 // the two name lists: the alternates (the user's other names) and the ignore
-// list (header fields hidden on display).  Owned by mail-core (aliases.cpp).
+// list (header fields hidden on display).  Owned by the core (aliases.cpp).
 #pragma once
 
 namespace mail {

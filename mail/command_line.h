@@ -1,5 +1,5 @@
 // The command line being interpreted, and the word splitter handlers use to
-// take their words from it.  Owned by mail-core (command_line.cpp).
+// take their words from it.  Owned by the core (command_line.cpp).
 //
 // Words are separated by blanks, tabs and newlines; there is no quoting.
 #pragma once

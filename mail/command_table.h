@@ -1,6 +1,6 @@
 // The command table of the reading-mode interpreter: one entry per command
 // name, in the order that abbreviations and `list` use, with the entry's
-// flags and its handler.  Owned by mail-core (command_table.cpp); only a
+// flags and its handler.  Owned by the core (command_table.cpp); only a
 // commit that says so changes a flag.
 //
 // Handlers take the entry's flags as their only argument and return one of

@@ -23,7 +23,7 @@ int cmd_source(int flags);
 int cmd_quit(int flags);
 int cmd_exit(int flags);         // also xit
 
-// Display (mail-display).
+// Display.
 int cmd_from(int flags);
 int cmd_headers(int flags);
 int cmd_z(int flags);
@@ -34,7 +34,7 @@ int cmd_next(int flags);
 int cmd_edit(int flags);
 int cmd_visual(int flags);
 
-// Message and file commands (mail-display).
+// Message and file commands.
 int cmd_equals(int flags);       // =
 int cmd_help(int flags);         // ? and help
 int cmd_version(int flags);
@@ -53,7 +53,7 @@ int cmd_save(int flags);         // also write, copy (variant bits)
 int cmd_Save(int flags);         // also Copy
 int cmd_pipe(int flags);         // also |
 
-// Sending and replying (mail-send).
+// Sending and replying.
 int cmd_mail(int flags);
 int cmd_reply(int flags);        // also respond, followup
 int cmd_Reply(int flags);        // also Respond, Followup

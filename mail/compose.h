@@ -3,7 +3,7 @@
 // for every message), with the Subject: and Cc: prompts, the end of input
 // (end of file, `dot`, ~.), the escape lines and the interrupt rule.  The
 // recipient lists and subject it edits are in address_list.h.  Owned by the
-// sending side (mail-send).
+// sending side.
 //
 // The composition file holds the body only; the header is written at
 // delivery.  It stays open after compose until the sending side closes it.

@@ -1,6 +1,6 @@
 // The condition state of `if`, `else` and `endif`: whether an `if` is open
 // and whether commands are being skipped.  It survives from line to line and
-// from one command file into the next.  Internal to mail-core.
+// from one command file into the next.  Internal to the core.
 #pragma once
 
 namespace mail {

@@ -4,7 +4,7 @@
 // else the local user's mailbox or, for a name with ':', '/' or '\\', that
 // file).  Mailboxes and files are appended to under the mailbox lock and
 // cut back on a failed write, so a failure never leaves half a message.
-// Owned by the sending side (mail-send).
+// Owned by the sending side.
 #pragma once
 
 #include <string_view>

@@ -1,6 +1,6 @@
 // Taking an editor's text back as a message: the text is appended to the
 // edited-message file and the message's record then describes it there.
-// Owned by mail-display (edited_text.cpp); used by edit and visual.
+// Owned by the display side (edited_text.cpp); used by edit and visual.
 #pragma once
 
 #include <cstdio>

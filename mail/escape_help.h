@@ -1,4 +1,4 @@
-// The summary that ~? prints.  Owned by the sending side (mail-send).
+// The summary that ~? prints.  Owned by the sending side.
 #pragma once
 
 namespace mail {

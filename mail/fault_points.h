@@ -3,7 +3,7 @@
 //   MAIL_FAULT=<point>        the process dies with SIGKILL at that point;
 //   MAIL_FAULT=<point>:fail   the write at that point fails as on a full disk;
 //   MAIL_FAULT=<point>:term   the process gets SIGTERM at that point.
-// Owned by mail-core.
+// Owned by the core.
 #pragma once
 
 namespace mail {

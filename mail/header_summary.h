@@ -1,5 +1,5 @@
-// The one-line header summary of a message and the page of them.  Written
-// first by mail-core for start-up; owned by mail-display from then on.
+// The one-line header summary of a message and the page of them.  Start-up
+// prints the page too; owned by the display side.
 #pragma once
 
 namespace mail {

@@ -1,5 +1,5 @@
 // The command interpreter: reading mode's command loop, one command line,
-// the mailbox summary, and command files.  Owned by mail-core
+// the mailbox summary, and command files.  Owned by the core
 // (read_mode.cpp, interpreter.cpp, command_files.cpp).
 #pragma once
 

@@ -1,4 +1,4 @@
-// The interrupt key (Ctrl-C).  Owned by mail-core.
+// The interrupt key (Ctrl-C).  Owned by the core.
 //
 // The handler only records the interrupt (and writes its message); it never
 // jumps out of the code it interrupted.  Work that may take long (listings,

@@ -1,6 +1,6 @@
 // The line editor of the ~h dialogue: keys read one at a time, without echo,
 // straight from the keyboard, editing a text whose present contents are
-// already on the screen.  Owned by the sending side (mail-send).
+// already on the screen.  Owned by the sending side.
 #pragma once
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-// The user's login name (LOGNAME), read once.  Owned by mail-core.
+// The user's login name (LOGNAME), read once.  Owned by the core.
 #pragma once
 
 namespace mail {

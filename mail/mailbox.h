@@ -1,6 +1,6 @@
 // Mailbox files: loading a mailbox into the message table, writing it and
 // the MBOX file back at quit, and the path rules for mail files.  Owned by
-// mail-core (mailbox_reader.cpp, mailbox_quit.cpp, mail_paths.cpp).
+// the core (mailbox_reader.cpp, mailbox_quit.cpp, mail_paths.cpp).
 //
 // A mailbox is a sequence of messages, each beginning with a line whose
 // first five characters are "From "; "Status: O" marks a message seen but

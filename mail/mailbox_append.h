@@ -1,5 +1,5 @@
 // One locked append to a mailbox or any mail file, used by save, write, copy
-// and by delivery.  Owned by mail-core (mailbox_append.cpp).
+// and by delivery.  Owned by the core (mailbox_append.cpp).
 //
 //     locked_append out;
 //     if (begin_append(path, out) != 0) ...report...

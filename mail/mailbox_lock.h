@@ -3,7 +3,7 @@
 // (one older than 5 minutes, or whose process no longer runs, is stale and
 // removed), plus an fcntl write lock on the whole mailbox.  Everything
 // that changes a mailbox (quitting, delivery, save/write/copy) holds it.
-// Owned by mail-core (mailbox_lock.cpp).
+// Owned by the core (mailbox_lock.cpp).
 //
 // Note: fcntl locks belong to the process and the file; closing ANY handle
 // of the locked file releases them.  Keep other handles of the file open

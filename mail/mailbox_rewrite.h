@@ -1,5 +1,5 @@
 // Rewriting mail files in place without losing mail, even when the program
-// dies halfway.  Internal to mail-core (mailbox_rewrite.cpp, used by
+// dies halfway.  Internal to the core (mailbox_rewrite.cpp, used by
 // quit_mailbox and the mailbox reader).
 //
 // The new contents of every file are first written to a journal,

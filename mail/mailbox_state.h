@@ -1,7 +1,7 @@
 // What the mailbox reader learned about the loaded file, for quit_mailbox:
 // how much of it was loaded, a checksum of those bytes (to notice another
 // program rewriting it), and the bytes before the first message.
-// Internal to mail-core (mailbox_reader.cpp fills it, mailbox_quit.cpp reads it).
+// Internal to the core (mailbox_reader.cpp fills it, mailbox_quit.cpp reads it).
 #pragma once
 
 #include <cstddef>

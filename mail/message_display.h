@@ -1,6 +1,6 @@
 // Showing one message: the display routine that print, type, top, the
 // message-list lines, dp, pipe, the editor copy and the composer's ~f and ~m
-// all use.  Owned by mail-display (message_display.cpp).
+// all use.  Owned by the display side (message_display.cpp).
 #pragma once
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 // Message lists: the words of a command that select messages, by number,
 // range, '*', '.', '+', '-', '^', '$', /subject, :state or sender.  Owned
-// by mail-core (message_list.cpp).
+// by the core (message_list.cpp).
 //
 // Selected messages carry the MESSAGE_SELECTED mark until clear_marks; a
 // handler walks the table and acts on each selected message.  Results are 0,

@@ -1,6 +1,6 @@
 // The message table: one record per message of the loaded mailbox, the
 // current message, the counts shown at start-up, and the mailbox's names
-// and stream.  Owned by mail-core: mailbox_reader.cpp fills it when a
+// and stream.  Owned by the core: mailbox_reader.cpp fills it when a
 // mailbox is loaded and quit_mailbox empties it; other parts change only the
 // fields of a record (state, deleted and selected bits, and an edit's text
 // place) and the current message, through the functions below.

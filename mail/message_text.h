@@ -1,8 +1,7 @@
 // The text of a message as it is delivered: the "From " line with the login
 // name and the sending date (and " remote from <system>" for UUCP), the To:,
 // Subject: and Cc: lines, the separator line, the composed body and one more
-// newline.  The Bcc list is never written.  Owned by the sending side
-// (mail-send).
+// newline.  The Bcc list is never written.  Owned by the sending side.
 #pragma once
 
 #include <string>

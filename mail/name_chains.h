@@ -1,6 +1,6 @@
 // The chain of a name in mail's hash chains (variables, aliases): the sum
 // of its characters as signed 8-bit values, in 16 bits, modulo the number
-// of chains.  Internal to mail-core.
+// of chains.  Internal to the core.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The program-wide state every part of mail consults: the program name, the
 // mode letter, the flags set by the command line and the scratch file name.
-// Owned by mail-core: startup.cpp fills it in once at start-up; the other
+// Owned by the core: startup.cpp fills it in once at start-up; the other
 // parts read it, and change only the mode letter (set_mode) while sending.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The address rewriting of replies: a recipient named in the answered
 // message is made relative to that message's sender, and UUCP paths can be
-// converted to the internet form.  Owned by the sending side (mail-send).
+// converted to the internet form.  Owned by the sending side.
 #pragma once
 
 #include <string>

@@ -1,5 +1,5 @@
 // The walk that most message commands make: every selected message in table
-// order, each becoming the current message in turn.  Owned by mail-display.
+// order, each becoming the current message in turn.  Owned by the display side.
 #pragma once
 
 #include "mail/message_table.h"

@@ -1,6 +1,6 @@
 // Sending one composed message to the recipient lists of address_list.h,
-// and the file that keeps a copy of it.  Owned by the sending side
-// (mail-send); sending.h is the entry of sending mode.
+// and the file that keeps a copy of it.  Owned by the sending side;
+// sending.h is the entry of sending mode.
 #pragma once
 
 #include <string>

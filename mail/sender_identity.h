@@ -1,7 +1,7 @@
 // Where and when a message is sent from: the local system name and the
 // sending date that every delivered message carries (the login name is in
 // login_name.h).  Each is made once
-// per run, when first needed.  Owned by the sending side (mail-send).
+// per run, when first needed.  Owned by the sending side.
 #pragma once
 
 #include <string>

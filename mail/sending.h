@@ -1,5 +1,5 @@
 // The entry to sending: sending mode and the `mail` command hand their
-// recipient words here.  Declared by mail-core; owned by mail-send.
+// recipient words here.  Owned by the sending side.
 #pragma once
 
 namespace mail {

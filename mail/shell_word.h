@@ -1,6 +1,6 @@
 // Quoting a text for the shell, so that a command line built from outside
 // text (an address for the delivery command) hands it over as one word
-// whatever characters it holds.  Owned by the sending side (mail-send).
+// whatever characters it holds.  Owned by the sending side.
 #pragma once
 
 #include <string>

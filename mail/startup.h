@@ -1,7 +1,7 @@
 // The program's entry: the program name, the options, the start-up sequence
 // (scratch name, variables, environment import, default paths), the start-up
 // files, and the choice between reading mode and sending mode.
-// Owned by mail-core.
+// Owned by the core.
 #pragma once
 
 namespace mail {

@@ -1,4 +1,4 @@
-// Reading the lines of mail files and command input.  Owned by mail-core.
+// Reading the lines of mail files and command input.  Owned by the core.
 //
 // A line is everything up to and including its newline, however long; the
 // last line of a file may lack the newline.  A line that is only "\n" or

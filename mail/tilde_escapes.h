@@ -1,6 +1,6 @@
 // The escape lines of the composer (by default "~x ..."): a table of
 // handlers by the character after the escape character, and the operations
-// they share with the sending side.  Owned by the sending side (mail-send).
+// they share with the sending side.  Owned by the sending side.
 #pragma once
 
 #include <string>

@@ -1,7 +1,6 @@
 // Remote mail left for the UUCP transport: three spool files per message
 // (the execute file, the command file and the data file) named from the
-// sequence number kept in the sequence file.  Owned by the sending side
-// (mail-send).
+// sequence number kept in the sequence file.  Owned by the sending side.
 //
 // The sequence file is read and advanced under the mailbox lock, so two
 // senders never take the same number, and every spool file is created

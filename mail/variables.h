@@ -1,6 +1,6 @@
 // The variable store: mail's fixed set of 43 variables (3 numbers, 18
 // strings, 22 booleans), their values, and the 32 hash chains that `set`
-// lists.  Owned by mail-core (variables.cpp).
+// lists.  Owned by the core (variables.cpp).
 //
 // Other parts read values through the typed accessors below, by the
 // variable's index within its kind.  A string is absent (never set), empty
