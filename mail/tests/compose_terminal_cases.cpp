@@ -15,23 +15,15 @@
 #include <vector>
 
 #include "mail/tests/send_case.h"
+#include "mail/tests/terminal_session.h"
 #include "tests/harness/program_case.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string output_of(const std::string &command) {
-    std::string output;
-    if (std::FILE *pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got;
-        while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, got);
-        ::pclose(pipe);
-    }
-    return output;
-}
+using terminal::run_output;
+using terminal::shell_quote;
 
 bool have(const char *program) { return std::system((std::string("command -v ") + program + " >/dev/null").c_str()) == 0; }
 
@@ -52,7 +44,7 @@ class composing_terminal {
         std::string command = "cd " + directory_ + " && env -i TERM=screen PATH=/usr/bin:/bin SHELL=/bin/sh LOGNAME=me TZ=GMT HOME=" +
                               directory_ + " ROOTDIR=" + directory_ + "/root " + harness::bin_dir() + "/mail " + arguments +
                               "; echo $? > " + directory_ + "/status";
-        tmux("new-session -d -x 100 -y 40 -s mail " + quoted(command));
+        tmux("new-session -d -x 100 -y 40 -s mail " + shell_quote(command));
     }
     ~composing_terminal() {
         tmux("kill-server");
@@ -61,11 +53,11 @@ class composing_terminal {
     }
 
     // Literal text.
-    void type(const std::string &text) { tmux("send-keys -t mail -l " + quoted(text)); }
+    void type(const std::string &text) { tmux("send-keys -t mail -l " + shell_quote(text)); }
     // A named key: Enter, C-c, C-d, BSpace, Escape, C-a.
     void press(const std::string &key) { tmux("send-keys -t mail " + key); }
 
-    std::string screen() { return output_of("tmux -S " + socket_ + " capture-pane -p -t mail 2>/dev/null"); }
+    std::string screen() { return run_output("tmux -S " + socket_ + " capture-pane -p -t mail 2>/dev/null"); }
 
     // The screen as tmux shows it, without the blanks that end its lines.
     bool wait_for(const std::string &text, int occurrences = 1) {
@@ -99,13 +91,7 @@ class composing_terminal {
     bool exists(const std::string &name) { return fs::exists(directory_ + "/" + name); }
 
   private:
-    static std::string quoted(const std::string &text) {
-        std::string word = "'";
-        for (char c : text)
-            word += c == '\'' ? std::string("'\\''") : std::string(1, c);
-        return word + "'";
-    }
-    void tmux(const std::string &arguments) { output_of("tmux -S " + socket_ + " " + arguments + " 2>&1"); }
+    void tmux(const std::string &arguments) { run_output("tmux -S " + socket_ + " " + arguments + " 2>&1"); }
 
     std::string directory_, socket_;
 };
