@@ -7,6 +7,7 @@
 #include "mail/command_table.h"
 #include "mail/compose.h"
 #include "mail/mailbox.h"
+#include "mail/message_display.h"
 #include "mail/message_list.h"
 #include "mail/message_table.h"
 #include "mail/shell_word.h"
@@ -49,22 +50,6 @@ std::FILE *open_stream(const char *path, int flags, const char *mode) {
 
 void print_count(std::string_view name, const copy_count &count) {
     std::printf("\"%.*s\" %lu/%lu\n", static_cast<int>(name.size()), name.data(), count.lines, count.characters);
-}
-
-// One message into the composition file with every header line and without
-// the "Message n:" line; a tab before each line that is not empty when
-// indenting.  Showing a message makes it read.
-void copy_message_into(unsigned number, std::FILE *to, bool indent) {
-    message_record *m = message_at(number);
-    std::FILE *from = message_stream(*m);
-    std::fseek(from, m->offset, SEEK_SET);
-    std::string line;
-    for (unsigned long n = 0; n < m->lines && read_text_line(from, line); ++n) {
-        if (indent && !is_empty_line(line))
-            std::fputc('\t', to);
-        std::fwrite(line.data(), 1, line.size(), to);
-    }
-    set_state(*m, STATE_READ);
 }
 
 } // namespace
@@ -152,7 +137,7 @@ int interpolate(std::string_view list, bool indent) {
         if (!is_selected(*message_at(number)))
             continue;
         std::printf(" %u", number);
-        copy_message_into(number, file, indent);
+        show_message(number, file, 0, SHOW_ALL_HEADERS | SHOW_NO_NUMBER | (indent ? SHOW_TAB_INDENT : 0));
     }
     std::fputc('\n', file);
     std::fputc('\n', stdout);
