@@ -74,12 +74,18 @@ delivery_target choose_target(std::string_view address) {
     return delivery_target::mailbox;
 }
 
+// The files kept beside a user's mailbox: its lock and its rewrite journal.
+// A local name ending so would append to one of them, not to a mailbox.
+bool names_mailbox_companion(std::string_view address) {
+    return address.ends_with(".lock") || address.ends_with(".rewrite");
+}
+
 bool header_address_is_safe(std::string_view address) {
     switch (choose_target(address)) {
     case delivery_target::command:
         return false;
     case delivery_target::mailbox:
-        return !names_file(address);
+        return !names_file(address) && !names_mailbox_companion(address);
     default:
         return address.empty() || address[0] != '-';
     }

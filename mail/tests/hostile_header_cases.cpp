@@ -55,6 +55,15 @@ TEST(MailHostileHeaders, NothingRunOrWritten) {
             .absent("pwned7")
             .absent("pwned8")
             .absent("cf"),
+        mail_case("a name of the lock or journal beside a mailbox is refused", {"-N"}, "reply\nok\n~.\nx\n")
+            .file("root/usr/mail/me", "From ann.lock Mon Jan  1 10:00:00 2024\nCc: ann.rewrite ann\n\nx\n\n")
+            .file("mail.rc", "set quiet prompt\nunset asksub\n")
+            .any_out()
+            .err(refused("ann.lock") + refused("ann.rewrite"))
+            .expect("root/usr/mail/ann", "From me {DATE}\nTo: ann.lock\nCc: ann.rewrite ann\n\nok\n\n")
+            .expect("dead.letter", "ok\n")
+            .absent("root/usr/mail/ann.lock")
+            .absent("root/usr/mail/ann.rewrite"),
         mail_case("the user's own alias may still name a command", {"-N"}, "reply\nok\n~.\nx\n")
             .file("root/usr/mail/me", "From team Mon Jan  1 10:00:00 2024\n\nx\n\n")
             .file("mail.rc", "set quiet prompt\nunset asksub\nalias team |cat>piped\n")
