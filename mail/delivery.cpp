@@ -62,6 +62,22 @@ void report_unsafe(std::string_view address) {
                  rt::program_name, static_cast<int>(address.size()), address.data());
 }
 
+// The files kept beside a user's mailbox: its lock and its rewrite journal.
+// A local name ending so would append to one of them, not to a mailbox.
+bool names_mailbox_companion(std::string_view address) {
+    return address.ends_with(".lock") || address.ends_with(".rewrite");
+}
+
+// The remote side runs the UUCP execute file's command line, which holds
+// the address as it stands: characters a shell gives a meaning to could
+// make it run something else.
+bool holds_shell_characters(std::string_view address) {
+    return address.find_first_of(";&|`$()<>'\"\\ \t\n*?[]{}~#") != std::string_view::npos;
+}
+
+// An option word for the delivery command or UUCP.
+bool starts_option_word(std::string_view address) { return !address.empty() && address[0] == '-'; }
+
 } // namespace
 
 delivery_target choose_target(std::string_view address) {
@@ -74,20 +90,16 @@ delivery_target choose_target(std::string_view address) {
     return delivery_target::mailbox;
 }
 
-// The files kept beside a user's mailbox: its lock and its rewrite journal.
-// A local name ending so would append to one of them, not to a mailbox.
-bool names_mailbox_companion(std::string_view address) {
-    return address.ends_with(".lock") || address.ends_with(".rewrite");
-}
-
 bool header_address_is_safe(std::string_view address) {
     switch (choose_target(address)) {
     case delivery_target::command:
         return false;
     case delivery_target::mailbox:
         return !names_file(address) && !names_mailbox_companion(address);
+    case delivery_target::uucp:
+        return !holds_shell_characters(address) && !starts_option_word(address);
     default:
-        return address.empty() || address[0] != '-';
+        return !starts_option_word(address);
     }
 }
 

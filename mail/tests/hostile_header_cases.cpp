@@ -55,6 +55,15 @@ TEST(MailHostileHeaders, NothingRunOrWritten) {
             .absent("pwned7")
             .absent("pwned8")
             .absent("cf"),
+        mail_case("a remote address with shell characters never reaches the UUCP command line", {"-N"},
+                  "reply\nok\n~.\nx\n")
+            .file("root/usr/mail/me", "From far!x;touch${IFS}pwned10 Mon Jan  1 10:00:00 2024\n\nx\n\n")
+            .file("mail.rc", "set quiet prompt\nunset asksub\n")
+            .directory("root/usr/spool/uucp")
+            .any_out()
+            .err(refused("far!x;touch${IFS}pwned10"))
+            .expect("dead.letter", "ok\n")
+            .absent("pwned10"),
         mail_case("a name of the lock or journal beside a mailbox is refused", {"-N"}, "reply\nok\n~.\nx\n")
             .file("root/usr/mail/me", "From ann.lock Mon Jan  1 10:00:00 2024\nCc: ann.rewrite ann\n\nx\n\n")
             .file("mail.rc", "set quiet prompt\nunset asksub\n")
