@@ -57,7 +57,7 @@ bool remove_if_stale(const char *dot_path) {
 // not let us create files (the fcntl lock then guards the mailbox alone).
 lock_result take_dot_lock(const std::string &dot_path, clock_type::time_point deadline, mailbox_lock &lock) {
     for (;;) {
-        int handle = rt::create_new_file(dot_path.c_str());
+        int handle = rt::create_new_file(dot_path.c_str(), true);
         if (handle >= 0) {
             // Our process identifier, so a lock left by a crash is known stale at once.
             std::string holder = std::to_string(rt::host_process_id()) + "\n";
@@ -82,7 +82,7 @@ int open_mailbox(const char *path, bool create) {
     int handle = rt::open(path, rt::OPEN_READ_WRITE);
     if (handle >= 0 || !create || rt::error_number != rt::E_FILE_NOT_FOUND)
         return handle;
-    handle = rt::create_new_file(path);
+    handle = rt::create_new_file(path, false);
     if (handle < 0 && rt::error_number == rt::E_EXISTS)
         handle = rt::open(path, rt::OPEN_READ_WRITE);
     return handle;

@@ -8,7 +8,7 @@
 #include "mail/mailbox_lock.h"
 #include "mail/login_name.h"
 #include "mail/sender_identity.h"
-#include "runtime/dos.h"
+#include "runtime/file_locks.h"
 #include "runtime/runtime.h"
 
 namespace mail {
@@ -49,7 +49,7 @@ enum class spool_write { written, not_created, not_written };
 // Creates a spool file exclusively and fills it; a file that could not be
 // filled whole is removed again.
 spool_write write_new_file(const std::string &path, const std::string &text) {
-    int handle = create_spool_file(path);
+    int handle = rt::create_new_file(path.c_str(), false);
     if (handle < 0)
         return spool_write::not_created;
     bool written = write_all(handle, text);
@@ -131,15 +131,6 @@ std::string command_file_text(unsigned sequence) {
     std::string local = local_system_name() + six_digits(sequence);
     return "S  D." + remote + " D." + remote + " " + user + " - D." + remote + " 666 " + user + "\n" + "S  D." +
            local + " X." + local + " " + user + " - D." + local + " 666 " + user + "\n";
-}
-
-int create_spool_file(const std::string &path) {
-    long handle = rt::dos::image().create_new(path.c_str());
-    if (handle == -rt::dos::DOS_FILE_EXISTS) {
-        rt::error_number = rt::E_EXISTS;
-        return -1;
-    }
-    return static_cast<int>(rt::dos::check(handle));
 }
 
 std::optional<spool_files> uucp_spool(std::string_view address) {

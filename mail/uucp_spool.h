@@ -40,10 +40,6 @@ std::optional<spool_files> uucp_spool(std::string_view address);
 // sends part of one.
 bool write_spool_data(const spool_files &files, const std::string &text);
 
-// Creates a spool file exclusively; the handle, or -1 (E_EXISTS for an
-// existing name).
-int create_spool_file(const std::string &path);
-
 // The four lines of the execute file and the two of the command file.
 std::string execute_file_text(std::string_view address, unsigned sequence);
 std::string command_file_text(unsigned sequence);

@@ -127,9 +127,10 @@ struct services {
     long (*create)(const char *path, int attributes);       // creates or truncates
     // Creates a name that does not exist yet, readable and writable by the
     // owner only, never through an existing name or link; -80 when it exists.
-    // It is for temporary files: where the image has signals that end the
-    // program, such a file is removed then unless `remove` removed it before.
-    long (*create_new)(const char *path);
+    // A `temporary` file is removed where the image has signals that end the
+    // program, unless `remove` removed it before; other files (mailboxes,
+    // spool files) stay.
+    long (*create_new)(const char *path, bool temporary);
     long (*read)(int handle, void *buffer, unsigned count);
     long (*write)(int handle, const void *buffer, unsigned count);  // 0 bytes truncates
     long (*seek)(int handle, long offset, int whence);

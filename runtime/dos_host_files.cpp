@@ -87,9 +87,9 @@ long create(const char *path, int attributes) {
     return handle;
 }
 
-// A file made this way is a temporary file: an ending signal removes it
-// unless it has been removed before.
-long create_new(const char *path) {
+// An ending signal removes a temporary file made this way unless it has
+// been removed before.
+long create_new(const char *path, bool temporary) {
     std::string name;
     if (!host_path(path, name))
         return -3;
@@ -97,7 +97,8 @@ long create_new(const char *path) {
     int handle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (handle < 0)
         return failure();
-    track_temporary(name);
+    if (temporary)
+        track_temporary(name);
     return handle;
 }
 

@@ -45,8 +45,8 @@ void unlock_handle(int handle) { set_lock(handle, F_UNLCK); }
 
 int commit_handle(int handle) { return ::fsync(handle) == 0 ? 0 : failed(); }
 
-int create_new_file(const char *path) {
-    long handle = dos::image().create_new(path);
+int create_new_file(const char *path, bool temporary) {
+    long handle = dos::image().create_new(path, temporary);
     if (handle == -dos::DOS_FILE_EXISTS) {
         error_number = E_EXISTS;
         return -1;

@@ -19,8 +19,9 @@ int commit_handle(int handle);
 
 // Creates a file that does not exist yet, atomically, readable and writable
 // by the owner only: the handle, or -1 with error_number (E_EXISTS when the
-// name exists).  Works on every image (DOS "create new file").
-int create_new_file(const char *path);
+// name exists).  Works on every image (DOS "create new file").  An ending
+// signal removes a `temporary` file (a lock); other files stay.
+int create_new_file(const char *path, bool temporary);
 
 // The host's identifier of this process, and whether a process with that
 // identifier still runs on this host (false only when it surely does not).

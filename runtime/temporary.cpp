@@ -73,7 +73,7 @@ int create_temporary(const char *directory, const char *prefix, char **name) {
             error_number = E_PATH_NOT_FOUND;
             return -1;
         }
-        long handle = dos::image().create_new(candidate);
+        long handle = dos::image().create_new(candidate, true);
         if (handle >= 0) {
             *name = candidate;
             return static_cast<int>(handle);

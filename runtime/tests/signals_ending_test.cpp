@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "runtime/file_locks.h"
 #include "runtime/handles.h"
 #include "runtime/large_stack.h"
 #include "runtime/paths.h"
@@ -70,6 +71,22 @@ TEST_F(EndingSignals, RemovedFilesAreForgotten) {
         },
         ::testing::KilledBySignal(SIGTERM), "");
     EXPECT_FALSE(temporary_directory_empty());
+}
+
+// A file made exclusively that is not temporary (a new mailbox, a spool
+// file) is the user's: an ending signal leaves it, while a lock made the
+// same way goes.
+TEST_F(EndingSignals, OnlyTemporaryFilesGo) {
+    const std::string kept = (temporary / "mailbox").string(), lock = (temporary / "mailbox.lock").string();
+    EXPECT_EXIT(
+        {
+            if (rt::create_new_file(kept.c_str(), false) < 0 || rt::create_new_file(lock.c_str(), true) < 0)
+                std::_Exit(3);
+            std::raise(SIGHUP);
+        },
+        ::testing::KilledBySignal(SIGHUP), "");
+    EXPECT_TRUE(fs::exists(kept));
+    EXPECT_FALSE(fs::exists(lock));
 }
 
 void make_files_and_signal_the_process(int, char **) {
