@@ -58,7 +58,6 @@ void leave_resume_point() {
     if (depth > 0)
         depth = depth - 1;
 }
-int resume_depth() { return depth; }
 
 void leave_if_interrupted() {
     if (pending && depth == 0)

@@ -23,7 +23,6 @@ void clear_interrupt();
 // depth is 0 an interrupt ends the program (status 1) at the next poll.
 void enter_resume_point();
 void leave_resume_point();
-int resume_depth();
 
 // With an interrupt pending and no resume point, removes the temporary
 // files and ends the program with status 1; otherwise returns.

@@ -193,8 +193,6 @@ void clear_marks() {
 
 const char *command_argument() { return argument; }
 
-char **message_list_words() { return list_words.data(); }
-
 unsigned first_selected() {
     for (unsigned n = 1; n <= message_count(); ++n)
         if (is_selected(*message_at(n)))

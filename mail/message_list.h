@@ -23,9 +23,6 @@ void clear_marks();
 // The word after the message list of a CMD_LIST_AND_WORD command, or null.
 const char *command_argument();
 
-// The words of the list as parsed (null-ended), for handlers like ~f.
-char **message_list_words();
-
 // The number of the first selected message, 0 when none.
 unsigned first_selected();
 

@@ -121,6 +121,4 @@ void forget_loaded_mailbox() {
     }
 }
 
-std::FILE *mailbox_stream() { return table.stream; }
-
 } // namespace mail

@@ -90,6 +90,5 @@ void close_mailbox_stream();
 // After quitting: the stream is closed, the table emptied, and the name
 // becomes the previous name.
 void forget_loaded_mailbox();
-std::FILE *mailbox_stream();
 
 } // namespace mail

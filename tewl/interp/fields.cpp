@@ -336,7 +336,7 @@ void split_until(unsigned wanted) {
     // An expression that can match the empty text may yield empty fields
     // up to the limit: such a record is split whole at once, so that the
     // limit is reported on the first split, as the full split reports it.
-    if (field_splitter.kind == SPLIT_REGEX && fs_matches_empty)
+    if (fs_matches_empty)
         wanted = ~0u;
     if (split_complete || field_count >= wanted)
         return;
