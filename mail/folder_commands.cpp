@@ -75,14 +75,8 @@ int cmd_folders(int) {
         std::fputs("No value set for \"folder\" variable\n", stdout);
         return RESULT_ERROR;
     }
-    const char *folder = string_value(VAR_FOLDER);
     const char *lister = string_value(VAR_LISTER) ? string_value(VAR_LISTER) : "";
-    std::string command = std::string(lister) + " ";
-    if (!is_absolute_path(folder)) {
-        const char *home = string_value(VAR_HOME);
-        command += std::string(home ? home : "") + "/";
-    }
-    command += folder;
+    std::string command = std::string(lister) + " " + folder_directory();
     std::fflush(stdout);
     rt::system(command.c_str());
     return RESULT_DONE;

@@ -4,12 +4,16 @@
 
 #include "mail/mailbox.h"
 #include "mail/variables.h"
+#include "runtime/paths.h"
 #include "runtime/rootdir.h"
 
 namespace mail {
 
-bool is_absolute_path(const char *path) {
-    return path[0] == '/' || path[0] == '\\' || (path[0] != '\0' && path[1] == ':');
+bool is_absolute_path(const char *path) { return rt::path_kind(path) != 0; }
+
+std::string folder_directory() {
+    const char *folder = string_value(VAR_FOLDER), *home = string_value(VAR_HOME);
+    return is_absolute_path(folder) ? std::string(folder) : std::string(home ? home : "") + "/" + folder;
 }
 
 const char *system_mailbox(const char *user) {
@@ -30,17 +34,9 @@ const char *expand_folder_name(const char *name) {
         result = name;
         return result.c_str();
     }
-    const char *folder = string_value(VAR_FOLDER);
-    std::string path;
-    if (!is_absolute_path(folder)) {
-        path = string_value(VAR_HOME) ? string_value(VAR_HOME) : "";
-        path += '/';
-    }
-    path += folder;
-    path += '/';
     // Any length: cutting a long folder path back to the bare name would put
     // the file somewhere the user did not ask for.
-    result = path + (name + 1);
+    result = folder_directory() + "/" + (name + 1);
     return result.c_str();
 }
 

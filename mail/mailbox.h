@@ -44,4 +44,8 @@ const char *expand_folder_name(const char *name);
 // Begins with '/' or '\\', or has ':' as its second character.
 bool is_absolute_path(const char *path);
 
+// The folder directory: `folder` itself when absolute, else under HOME.
+// Only for `folder` set.
+std::string folder_directory();
+
 } // namespace mail

@@ -47,11 +47,7 @@ std::string record_path() {
     std::string record = string_value(VAR_RECORD);
     if (!is_on(VAR_OUTFOLDER) || !string_is_set(VAR_FOLDER) || is_absolute_path(record.c_str()))
         return record;
-    std::string folder = string_value(VAR_FOLDER);
-    std::string path;
-    if (!is_absolute_path(folder.c_str()))
-        path = std::string(string_value(VAR_HOME)) + "/";
-    path += folder + "/" + record;
+    std::string path = folder_directory() + "/" + record;
     return path.size() <= LONGEST_PATH ? path : record;
 }
 
