@@ -16,8 +16,6 @@ namespace mail {
 
 namespace {
 
-bool names_file(std::string_view address) { return address.find_first_of(":/\\") != std::string_view::npos; }
-
 // Writes the text into a stream opened to a command; pclose runs it.
 int deliver_to_command(const std::string &command, const std::string &text, const char *open_report) {
     std::fflush(stdout);

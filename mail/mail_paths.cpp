@@ -1,5 +1,4 @@
 // The path rules for mail files: a user's system mailbox and '+' folder names.
-#include <cstring>
 #include <string>
 
 #include "mail/mailbox.h"
@@ -16,9 +15,11 @@ std::string folder_directory() {
     return is_absolute_path(folder) ? std::string(folder) : std::string(home ? home : "") + "/" + folder;
 }
 
+bool names_file(std::string_view name) { return name.find_first_of(":/\\") != std::string_view::npos; }
+
 const char *system_mailbox(const char *user) {
     static std::string result;
-    if (std::strpbrk(user, ":/\\") != nullptr) {
+    if (names_file(user)) {
         result = user;
     } else {
         result = rt::map_root_path("/usr/mail");

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "mail/message_table.h"
 
@@ -33,8 +34,11 @@ void take_subject(message_record &m, const std::string &line);
 // when writing failed.
 bool copy_with_status(const message_record &m, std::FILE *stream);
 
-// "/usr/mail/<user>" under ROOTDIR, or the name itself when it holds ':',
-// '/' or '\\'.  The result lives until the next call.
+// True when the name holds ':', '/' or '\\': it names a file, not a user.
+bool names_file(std::string_view name);
+
+// "/usr/mail/<user>" under ROOTDIR, or the name itself when it names a
+// file.  The result lives until the next call.
 const char *system_mailbox(const char *user);
 
 // "+name" placed in the folder directory when `folder` is set.  The result

@@ -47,21 +47,6 @@ std::string directory_of(const char *path) {
     return std::string(path, static_cast<std::size_t>(base - path));
 }
 
-bool write_all(int handle, const char *bytes, long length) {
-    while (length > 0) {
-        unsigned piece = static_cast<unsigned>(length < BLOCK ? length : BLOCK);
-        int done = rt::write(handle, bytes, piece);
-        if (done <= 0) {
-            if (done == 0)
-                rt::error_number = rt::E_NO_SPACE;
-            return false;
-        }
-        bytes += done;
-        length -= done;
-    }
-    return true;
-}
-
 // Copies `length` bytes of `from` at `offset` to the handle's position.
 bool copy_stream(std::FILE *from, long offset, long length, int to, const char *fault) {
     static char buffer[BLOCK];
@@ -75,7 +60,7 @@ bool copy_stream(std::FILE *from, long offset, long length, int to, const char *
             rt::error_number = rt::E_INVALID_FORMAT;
             return false;
         }
-        if (fault_write_fails(fault) || !write_all(to, buffer, static_cast<long>(got)))
+        if (fault_write_fails(fault) || !rt::write_all(to, buffer, got))
             return false;
         length -= static_cast<long>(got);
         if (first && fault)
@@ -99,7 +84,7 @@ bool copy_handle(int from, long offset, long length, int to, const char *fault) 
                 rt::error_number = rt::E_INVALID_FORMAT;
             return false;
         }
-        if (!write_all(to, buffer, got))
+        if (!rt::write_all(to, buffer, static_cast<unsigned long>(got)))
             return false;
         offset += got;
         length -= got;
@@ -135,7 +120,7 @@ bool write_journal(int journal, std::vector<rewrite_entry> &entries, std::vector
         header += std::to_string(start) + " " + std::to_string(plans.back().room) + " " +
                   std::to_string(e.length) + " " + std::to_string(std::strlen(e.path)) + "\n" + e.path + "\n";
     }
-    if (!write_all(journal, header.data(), static_cast<long>(header.size())))
+    if (!rt::write_all(journal, header.data(), header.size()))
         return false;
     long at = static_cast<long>(header.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -156,7 +141,7 @@ bool reserve_room(std::vector<rewrite_entry> &entries, const std::vector<planned
         bool done = rt::lseek(entries[i].handle, plans[i].start_size, SEEK_SET) >= 0;
         while (done && missing > 0) {
             long piece = missing < BLOCK ? missing : BLOCK;
-            done = !fault_write_fails("reserve") && write_all(entries[i].handle, zeros, piece);
+            done = !fault_write_fails("reserve") && rt::write_all(entries[i].handle, zeros, piece);
             missing -= piece;
         }
         if (done)
@@ -178,7 +163,7 @@ bool write_zeros(int handle, long offset, long length) {
     if (rt::lseek(handle, offset, SEEK_SET) < 0)
         return false;
     for (; length > 0; length -= BLOCK)
-        if (!write_all(handle, zeros, length < BLOCK ? length : BLOCK))
+        if (!rt::write_all(handle, zeros, length < BLOCK ? length : BLOCK))
             return false;
     return true;
 }
@@ -208,7 +193,7 @@ bool cut_to_size(std::vector<rewrite_entry> &entries, const std::vector<planned_
 }
 
 bool mark_journal(int journal, const char *state) {
-    return rt::lseek(journal, STATE_OFFSET, SEEK_SET) >= 0 && write_all(journal, state, 1) &&
+    return rt::lseek(journal, STATE_OFFSET, SEEK_SET) >= 0 && rt::write_all(journal, state, 1) &&
            rt::commit_handle(journal) == 0;
 }
 

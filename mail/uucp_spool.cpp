@@ -26,16 +26,6 @@ std::string six_digits(unsigned sequence) {
     return text;
 }
 
-// A short write without an error means the file can grow no further.
-bool write_all(int handle, const std::string &text) {
-    rt::error_number = 0;
-    if (rt::write(handle, text.data(), static_cast<unsigned>(text.size())) == static_cast<int>(text.size()))
-        return true;
-    if (rt::error_number == 0)
-        rt::error_number = rt::E_NO_SPACE;
-    return false;
-}
-
 // The 4 digits the file holds, or 0 when it holds fewer (a new file).
 unsigned read_sequence(int handle) {
     char digits[SEQUENCE_DIGITS];
@@ -52,7 +42,7 @@ spool_write write_new_file(const std::string &path, const std::string &text) {
     int handle = rt::create_new_file(path.c_str(), false);
     if (handle < 0)
         return spool_write::not_created;
-    bool written = write_all(handle, text);
+    bool written = rt::write_all(handle, text.data(), text.size());
     if (rt::close(handle) != 0)
         written = false;
     if (written)

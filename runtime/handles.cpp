@@ -1,5 +1,6 @@
 // Reading and writing open handles.
 #include "runtime/dos.h"
+#include "runtime/errors.h"
 #include "runtime/handles.h"
 
 namespace rt {
@@ -10,6 +11,23 @@ int read(int handle, void *buffer, unsigned count) {
 
 int write(int handle, const void *buffer, unsigned count) {
     return static_cast<int>(dos::check(dos::image().write(handle, buffer, count)));
+}
+
+bool write_all(int handle, const void *bytes, unsigned long length) {
+    constexpr unsigned long PIECE = 1ul << 30;
+    const char *next = static_cast<const char *>(bytes);
+    while (length > 0) {
+        error_number = 0;
+        int done = write(handle, next, static_cast<unsigned>(length < PIECE ? length : PIECE));
+        if (done <= 0) {
+            if (done == 0 || error_number == 0)
+                error_number = E_NO_SPACE;
+            return false;
+        }
+        next += done;
+        length -= static_cast<unsigned long>(done);
+    }
+    return true;
 }
 
 long lseek(int handle, long offset, int whence) {

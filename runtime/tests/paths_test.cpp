@@ -182,6 +182,25 @@ TEST_F(Paths, ReadAndWriteThroughHandles) {
     EXPECT_EQ(rt::error_number, rt::E_INVALID_HANDLE);
 }
 
+// write_all: a large text lands whole; a device with no room is a failure
+// with E_NO_SPACE, never a silent short file.
+TEST_F(Paths, WriteAllWritesEveryByteOrReportsNoSpace) {
+    std::string text(300000, 'x');
+    text.back() = 'y';
+    int handle = rt::creat("whole", 0666);
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(rt::write_all(handle, text.data(), text.size()));
+    EXPECT_TRUE(rt::write_all(handle, "", 0));
+    rt::dos::image().close(handle);
+    EXPECT_EQ(std::filesystem::file_size("whole"), text.size());
+
+    int full = rt::open("/dev/full", rt::OPEN_WRITE);
+    ASSERT_GE(full, 0);
+    EXPECT_FALSE(rt::write_all(full, text.data(), text.size()));
+    EXPECT_EQ(rt::error_number, rt::E_NO_SPACE);
+    rt::dos::image().close(full);
+}
+
 TEST_F(Paths, ChdirWithDrivePrefixes) {
     std::filesystem::create_directories("a/b");
     ASSERT_EQ(rt::chdir("a"), 0);
