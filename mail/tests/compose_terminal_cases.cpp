@@ -3,97 +3,56 @@
 // Covers the Subject: and Cc: prompts, the ~h line editor, Ctrl-C once and
 // twice, ignoreeof, and ~e and ~v with the host's ed and vi.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <cstdlib>
 #include <cstring>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "mail/tests/mail_terminal.h"
 #include "mail/tests/send_case.h"
-#include "mail/tests/terminal_session.h"
-#include "tests/harness/program_case.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-using terminal::run_output;
-using terminal::shell_quote;
-
 bool have(const char *program) { return std::system((std::string("command -v ") + program + " >/dev/null").c_str()) == 0; }
 
-// mail run in a terminal inside a scratch directory that is also HOME and
-// holds root/usr/mail; the exit status lands in the file "status".
+// mail run as the user me in a terminal of 100 x 40.
 class composing_terminal {
   public:
-    // `mailbox`, when given, is the user me's system mailbox.
+    // `mailbox`, when given, is me's system mailbox.
     explicit composing_terminal(const std::string &arguments, const std::string &mail_rc = "",
                                 const std::string &mailbox = "") {
-        char pattern[] = "/tmp/mail-terminal-XXXXXX";
-        directory_ = ::mkdtemp(pattern);
-        fs::create_directories(directory_ + "/root/usr/mail");
-        std::ofstream(directory_ + "/mail.rc") << mail_rc;
         if (!mailbox.empty())
-            std::ofstream(directory_ + "/root/usr/mail/me") << mailbox;
-        socket_ = directory_ + "/tmux.socket";
-        std::string command = "cd " + directory_ + " && env -i TERM=screen PATH=/usr/bin:/bin SHELL=/bin/sh LOGNAME=me TZ=GMT HOME=" +
-                              directory_ + " ROOTDIR=" + directory_ + "/root " + harness::bin_dir() + "/mail " + arguments +
-                              "; echo $? > " + directory_ + "/status";
-        tmux("new-session -d -x 100 -y 40 -s mail " + shell_quote(command));
-    }
-    ~composing_terminal() {
-        tmux("kill-server");
-        std::error_code ignored;
-        fs::remove_all(directory_, ignored);
+            mail_.write_file("usr/mail/me", mailbox);
+        if (!mail_.start(arguments, mail_rc, {"TERM=screen"}, {100, 40, 2000}))
+            ADD_FAILURE() << "no terminal for mail " << arguments;
     }
 
-    // Literal text.
-    void type(const std::string &text) { tmux("send-keys -t mail -l " + shell_quote(text)); }
+    // Text as typed; "\n" is the Enter key.
+    void type(const std::string &text) { mail_.term().type(text); }
     // A named key: Enter, C-c, C-d, BSpace, Escape, C-a.
-    void press(const std::string &key) { tmux("send-keys -t mail " + key); }
+    void press(const std::string &key) { mail_.term().key(key); }
 
-    std::string screen() { return run_output("tmux -S " + socket_ + " capture-pane -p -t mail 2>/dev/null"); }
-
-    // The screen as tmux shows it, without the blanks that end its lines.
     bool wait_for(const std::string &text, int occurrences = 1) {
-        for (int tries = 0; tries < 600; ++tries) {
-            std::string shown = screen();
-            int found = 0;
-            for (std::size_t at = shown.find(text); at != std::string::npos; at = shown.find(text, at + 1))
-                ++found;
-            if (found >= occurrences)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        ADD_FAILURE() << "never saw \"" << text << "\" on the screen:\n" << screen();
+        if (mail_.term().wait_for_count(text, static_cast<std::size_t>(occurrences), 15))
+            return true;
+        ADD_FAILURE() << "never saw \"" << text << "\" on the screen:\n" << mail_.term().screen();
         return false;
     }
 
     // Waits for mail to end; its exit status, or -1.
     int finished() {
-        for (int tries = 0; tries < 600; ++tries) {
-            std::string status = harness::read_file(directory_ + "/status");
-            if (!status.empty())
-                return std::stoi(status);
-            std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-        ADD_FAILURE() << "mail did not end; the screen:\n" << screen();
-        return -1;
+        int status = mail_.term().exit_status();
+        if (status < 0)
+            ADD_FAILURE() << "mail did not end; the screen:\n" << mail_.term().screen();
+        return status;
     }
 
-    std::string file(const std::string &name) { return send_test::normalise_dates(harness::read_file(directory_ + "/" + name)); }
-    std::string mailbox(const std::string &user) { return file("root/usr/mail/" + user); }
-    bool exists(const std::string &name) { return fs::exists(directory_ + "/" + name); }
+    std::string file(const std::string &name) { return send_test::normalise_dates(mail_.file(name)); }
+    std::string mailbox(const std::string &user) { return file("usr/mail/" + user); }
+    bool exists(const std::string &name) { return mail_.exists(name); }
 
   private:
-    void tmux(const std::string &arguments) { run_output("tmux -S " + socket_ + " " + arguments + " 2>&1"); }
-
-    std::string directory_, socket_;
+    mail_terminal mail_{"me"};
 };
 
 TEST(MailComposeTerminal, SubjectAndCcPrompts) {
@@ -163,7 +122,7 @@ TEST(MailComposeTerminal, InterruptOnceWarnsTwiceKills) {
     term.press("Enter");   // the read in progress returns and the letter is abandoned
     EXPECT_EQ(1, term.finished());
     EXPECT_EQ("line one\nline two\n", term.file("dead.letter"));
-    EXPECT_FALSE(term.exists("root/usr/mail/joe"));
+    EXPECT_FALSE(term.exists("usr/mail/joe"));
 }
 
 TEST(MailComposeTerminal, InterruptsInTheMailCommandReturnToThePrompt) {
@@ -181,7 +140,7 @@ TEST(MailComposeTerminal, InterruptsInTheMailCommandReturnToThePrompt) {
     term.type("x\n");
     EXPECT_EQ(0, term.finished());
     EXPECT_EQ("kept\n", term.file("dead.letter"));
-    EXPECT_FALSE(term.exists("root/usr/mail/ann"));
+    EXPECT_FALSE(term.exists("usr/mail/ann"));
 }
 
 TEST(MailComposeTerminal, IgnoreEofKeepsReading) {

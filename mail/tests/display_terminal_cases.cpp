@@ -4,16 +4,12 @@
 // is what print shows next and what the mailbox holds after quit.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
+#include <vector>
 
-#include "mail/tests/terminal_session.h"
-#include "tests/harness/program_case.h"
+#include "mail/tests/mail_terminal.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 const char TWO_MESSAGES[] =
     "From alice Mon Dec 21 09:00:00 2026\n"
@@ -28,65 +24,42 @@ const char TWO_MESSAGES[] =
 
 const char PROMPTED[] = "set prompt=\"ok> \" crt=3\n";
 
-// A home directory with a mailbox for ann under ROOTDIR, and the terminal
-// running mail in it.
+// ann's home, with her mailbox under ROOTDIR, and mail running there in a
+// terminal.
 class MailTerminal : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!terminal::tmux_available())
             GTEST_SKIP() << "tmux is not installed";
-        char pattern[] = "/tmp/mail-display-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        home_ = pattern;
-        fs::create_directories(home_ + "/usr/mail");
-    }
-    void TearDown() override {
-        session_.reset();
-        if (!home_.empty())
-            fs::remove_all(home_);
     }
 
-    void write_file(const std::string &name, const std::string &text) {
-        fs::create_directories(fs::path(home_ + "/" + name).parent_path());
-        std::ofstream(home_ + "/" + name, std::ios::binary) << text;
-    }
-    std::string mailbox() const { return harness::read_file(home_ + "/usr/mail/ann"); }
+    void write_file(const std::string &name, const std::string &text) { mail_.write_file(name, text); }
+    std::string mailbox() const { return mail_.mailbox(); }
 
     // Starts mail on ann's mailbox with a start-up file; `environment` adds
     // PAGER, EDITOR and the like.
     void start(const std::string &mailrc, const std::vector<std::string> &environment = {}) {
-        write_file("mail.rc", mailrc);
-        std::vector<std::string> env = {"HOME=" + home_, "TMPDIR=" + home_, "ROOTDIR=" + home_,
-                                        "LOGNAME=ann", "PATH=/usr/local/bin:/usr/bin:/bin",
-                                        "SHELL=/bin/sh", "LANG=C"};
-        for (const char *name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char *value = std::getenv(name))
-                env.push_back(std::string(name) + "=" + value);
-        env.insert(env.end(), environment.begin(), environment.end());
-        session_ = std::make_unique<terminal::session>(
-            "cd " + terminal::shell_quote(home_) + " && " + harness::bin_dir() + "/mail", env);
-        ASSERT_TRUE(session_->started());
-        ASSERT_TRUE(session_->wait_for("ok>")) << session_->screen();
+        ASSERT_TRUE(mail_.start("", mailrc, environment));
+        ASSERT_TRUE(term().wait_for("ok>")) << term().screen();
     }
 
     // Types a command that echoes a marker and waits until its output is on
     // the screen: the prompt is back and reading commands.
     void expect_prompt_back(const std::string &marker) {
-        session_->type("echo " + marker + "\n");
-        EXPECT_TRUE(session_->wait_for_count(marker, 2)) << session_->screen();
+        term().type("echo " + marker + "\n");
+        EXPECT_TRUE(term().wait_for_count(marker, 2)) << term().screen();
     }
 
     void quit_and_wait() {
-        session_->type("quit\n");
-        ASSERT_TRUE(session_->wait_for("[exit 0]")) << session_->screen();
+        term().type("quit\n");
+        ASSERT_EQ(term().exit_status(), 0) << term().screen();
     }
 
-    terminal::session &term() { return *session_; }
+    terminal::session &term() { return mail_.term(); }
 
     void page_and_quit(const std::vector<std::string> &pager, const std::string &pager_prompt);
 
-    std::string home_;
-    std::unique_ptr<terminal::session> session_;
+    mail_terminal mail_{"ann"};
 };
 
 

@@ -42,12 +42,21 @@ inline std::string run_output(const std::string &command) {
 
 inline bool tmux_available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
 
+// The terminal's shape: its size and how many lines scrolled off the top
+// it keeps for history().
+struct shape {
+    int columns = 80;
+    int rows = 24;
+    unsigned history = 2000;
+};
+
 class session {
 public:
-    // Runs `command` through sh with exactly `environment` (plus TERM) in an
-    // 80x24 terminal.  When the command ends, "[exit N]" appears on the
-    // screen and the pane stays until the session is destroyed.
-    session(const std::string &command, const std::vector<std::string> &environment) {
+    // Runs `command` through sh with exactly `environment` (plus TERM, which
+    // an entry may override) in a terminal of `form`.  When the command
+    // ends, "[exit N]" appears on the screen and the pane stays until the
+    // session is destroyed.
+    session(const std::string &command, const std::vector<std::string> &environment, const shape &form = {}) {
         char pattern[] = "/tmp/mail-terminal-XXXXXX";
         if (::mkdtemp(pattern) != nullptr)
             directory_ = pattern;
@@ -58,8 +67,9 @@ public:
         std::string env = "env -i TERM=xterm";
         for (const std::string &entry : environment)
             env += " " + shell_quote(entry);
-        std::string line = tmux() + " -f /dev/null new-session -d -s t -x 80 -y 24 " +
-                           shell_quote(env + " sh -c " + shell_quote(inner));
+        std::string line = tmux() + " -f /dev/null start-server ';' set-option -g history-limit " +
+                           std::to_string(form.history) + " ';' new-session -d -s t -x " + std::to_string(form.columns) +
+                           " -y " + std::to_string(form.rows) + " " + shell_quote(env + " sh -c " + shell_quote(inner));
         started_ = std::system(line.c_str()) == 0;
     }
 
@@ -92,6 +102,16 @@ public:
     void key(const std::string &name) { send(name); }
 
     std::string screen() const { return run_output(tmux() + " capture-pane -p -t t"); }
+    // The lines scrolled off the top (as many as the shape keeps) and the screen.
+    std::string history() const { return run_output(tmux() + " capture-pane -p -S - -t t"); }
+
+    // Waits until the command has ended: its exit status, or -1.
+    int exit_status(double seconds = 15) const {
+        if (!wait_for("[exit ", seconds))
+            return -1;
+        std::string shown = screen();
+        return std::atoi(shown.c_str() + shown.rfind("[exit ") + 6);
+    }
 
     // Polls the screen until it holds `text`.
     bool wait_for(const std::string &text, double seconds = 10) const {
