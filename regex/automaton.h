@@ -110,3 +110,7 @@ struct re_engine {
     bool required_present(const char *begin, const char *end) const;
 };
 
+
+// Fills in the skipping fields of a flattened, searching program (an
+// anchored one is tried only at the start and needs none).
+void re_analyse_skipping(re_engine &engine, const re_analysis &analysis);
