@@ -109,11 +109,15 @@ TEST(Differential, FastEnginesAgreeWithTheBacktrackingMatcher) {
             int selector = generator.pick(3);
             std::string expected_text = regex_test::substituted(expression.record, "<&\\1>", subject, selector,
                                                                 re_engine_choice::reference);
+            // A later search past the first match may exhaust the bound.
+            const bool compare_text = expected_text.compare(0, 3, "14:") != 0;
             for (re_engine_choice engine : regex_test::engines) {
                 SCOPED_TRACE(regex_test::engine_name(engine));
                 ASSERT_EQ(run(expression.record, subject, 10, options, engine), expected);
-                ASSERT_EQ(regex_test::substituted(expression.record, "<&\\1>", subject, selector, engine),
-                          expected_text);
+                if (compare_text) {
+                    ASSERT_EQ(regex_test::substituted(expression.record, "<&\\1>", subject, selector, engine),
+                              expected_text);
+                }
             }
             int found = re_matches_n(&expression.record, subject.data(), subject.size(), options);
             ASSERT_EQ(found == RE_OK, expected != "no match");

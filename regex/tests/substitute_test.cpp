@@ -61,6 +61,22 @@ TEST(Substitute, GrowsTheBufferForLongResults) {
     free(result);
 }
 
+// A search that gives up (the backtracking bound) fails the whole
+// substitution, even after earlier matches were replaced: the text would
+// otherwise come back with the rest of its matches left in place.
+TEST(Substitute, ASearchThatGivesUpIsAnErrorNotTheEnd) {
+    compiled expression("(a|a)*\\1b");
+    re_backtrack_limits old = re_set_backtrack_limits({1u << 20, 100000});
+    for (std::string subject : {std::string(40, 'a'), "aab" + std::string(40, 'a')}) {
+        char *result = nullptr;
+        int16_t count = 0;
+        EXPECT_EQ(substitute(&expression.record, "x", subject.c_str(), &result, 16, &count), RE_INTERNAL);
+        EXPECT_EQ(expression.record.error, RE_INTERNAL);
+        EXPECT_EQ(result, nullptr);
+    }
+    re_set_backtrack_limits(old);
+}
+
 TEST(Substitute, NullArgumentsAreInternalErrors) {
     compiled expression("a");
     char *result = nullptr;
