@@ -78,6 +78,12 @@ struct re_engine {
     bool first_known = false;
     uint8_t first_list[3] = {};          // the bytes, when there are at most three
     int first_count = 0;
+    // When every match is at least two bytes long and begins with one of
+    // at most four pairs of bytes: the pairs (first and second bytes).
+    static constexpr int max_pairs = 4;
+    uint8_t pair_first[max_pairs] = {};
+    uint8_t pair_second[max_pairs] = {};
+    int pair_count = 0;
     std::string prefix;
     std::string required;
     bool literal = false;  // the whole pattern is the text `prefix`, no groups
@@ -107,7 +113,10 @@ struct re_engine {
     // The first position at or after `from` where a match may start.
     const char *next_candidate(const char *from, const char *end) const;
     // Whether the required literal occurs in the subject.
-    bool required_present(const char *begin, const char *end) const;
+    bool required_present(const char *begin, const char *end) const {
+        return required.empty() || find_required(begin, end);
+    }
+    bool find_required(const char *begin, const char *end) const;
 };
 
 

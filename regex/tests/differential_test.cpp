@@ -22,9 +22,11 @@ public:
 
     std::string pattern() { return alternation(3); }
 
+    // Mostly short subjects (where most patterns match or fail in several
+    // ways); some longer than the sixteen-byte blocks the search skips by.
     std::string subject() {
         std::string text;
-        int length = pick(14);
+        int length = pick(4) == 0 ? pick(48) : pick(14);
         for (int i = 0; i < length; ++i) text += "aabbcxA("[pick(8)];
         return text;
     }
