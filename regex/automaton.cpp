@@ -269,6 +269,7 @@ re_engine *re_build_engine(const re_compiled *record, const re_analysis &analysi
     try {
         flattener(*record, *engine).run();
         re_analyse_skipping(*engine, analysis);
+        re_find_byte_run(*engine);
         add_reversed(*engine);
     } catch (const std::bad_alloc &) {
         delete engine;

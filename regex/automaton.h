@@ -50,6 +50,9 @@ struct re_closure {
     bool walk(const struct re_engine &engine, int32_t start, bool at_begin, bool at_end, std::vector<int32_t> &out);
 };
 
+// Follows instructions that neither consume nor decide (jumps, marks).
+inline int32_t re_skip_marks(const re_engine &engine, int32_t pc);
+
 struct re_dfa;  // the lazily built automaton (dfa.cpp)
 void re_free_dfa(re_dfa *dfa);
 struct re_dfa_deleter {
@@ -89,6 +92,12 @@ struct re_engine {
     bool literal = false;  // the whole pattern is the text `prefix`, no groups
 
     std::unique_ptr<re_dfa, re_dfa_deleter> dfa;
+    // When every match is one byte of first_bytes (one), or the longest
+    // run of bytes of first_bytes from where the first one is found
+    // (longest): a separator such as "[,:]" or "[ ]+".
+    enum class byte_run : uint8_t { none, one, longest };
+    byte_run run = byte_run::none;
+
     // When every match ends at the end of the subject: the program read
     // backward (from the match to the start, '^' and '$' exchanged), whose
     // automaton answers match or no match reading from the end.
@@ -119,6 +128,15 @@ struct re_engine {
     bool find_required(const char *begin, const char *end) const;
 };
 
+
+inline int32_t re_skip_marks(const re_engine &engine, int32_t pc) {
+    while (engine.program[pc].op == OP_JUMP || engine.program[pc].op == OP_MARK) pc = engine.program[pc].x;
+    return pc;
+}
+
+// Recognises the programs whose matches are runs of bytes (after the
+// skipping analysis, whose first bytes it uses).
+void re_find_byte_run(re_engine &engine);
 
 // Fills in the skipping fields of a flattened, searching program (an
 // anchored one is tried only at the start and needs none).

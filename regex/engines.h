@@ -30,6 +30,11 @@ int re_dfa_matches(re_engine *engine, const re_subject &subject);
 bool re_bitstate_fits(const re_engine *engine, const re_subject &subject);
 int re_bitstate_execute(re_engine *engine, const re_subject &subject, int count, re_position *positions);
 
+// Positions for the programs whose matches are runs of bytes (the
+// engine's `run` is set): the first byte of the set, and the bytes of the
+// set after it when the run is the longest.
+int re_byte_run_execute(const re_engine *engine, const re_subject &subject, int count, re_position *positions);
+
 // Bounds of the backtracking matcher: stack entries and steps per run.
 // Exceeding either gives RE_INTERNAL.  Tests and fuzzing lower them.
 struct re_backtrack_limits {

@@ -48,6 +48,8 @@ int backtrack_positions(const re_compiled *record, const re_subject &subject, in
         return re_pike_execute(record->engine, subject, count, positions);
     if (chosen == re_engine_choice::short_subject)
         return re_bitstate_execute(record->engine, subject, count, positions);
+    if (record->engine->run != re_engine::byte_run::none)
+        return re_byte_run_execute(record->engine, subject, count, positions);
     if (re_dfa_matches(record->engine, subject) != RE_OK) {
         for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
         return RE_NOMATCH;

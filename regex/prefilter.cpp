@@ -11,12 +11,6 @@
 
 namespace {
 
-// Follows instructions that neither consume nor decide.
-int32_t skip_marks(const re_engine &engine, int32_t pc) {
-    while (engine.program[pc].op == OP_JUMP || engine.program[pc].op == OP_MARK) pc = engine.program[pc].x;
-    return pc;
-}
-
 // The bytes a match can begin with; false when a match may consume nothing.
 bool collect_first_bytes(re_engine &engine) {
     re_closure closure(engine.program.size());
@@ -32,10 +26,10 @@ bool collect_first_bytes(re_engine &engine) {
 }
 
 void find_prefix(re_engine &engine) {
-    int32_t pc = skip_marks(engine, engine.start);
+    int32_t pc = re_skip_marks(engine, engine.start);
     while (engine.program[pc].op == OP_CHAR && engine.prefix.size() < 64) {
         engine.prefix += static_cast<char>(engine.program[pc].c1);
-        pc = skip_marks(engine, engine.program[pc].x);
+        pc = re_skip_marks(engine, engine.program[pc].x);
     }
 }
 

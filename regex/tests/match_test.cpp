@@ -86,6 +86,19 @@ const match_case cases[] = {
     {"\\.", "a.b", "1-2"},
     {"\\n", "n", "0-1"},
     {"a\nb", "a\nb", "0-3"},
+    // Separators: one byte of a set, or the longest run of them; and the
+    // patterns just past that shape (anchors, a lazy interval, groups).
+    {"[ ]+", "a  b ", "1-3"},
+    {"[,:]", "a:,b", "1-2"},
+    {"a|e", "xyez", "2-3"},
+    {"[^a]+", "aabca", "2-4"},
+    {".+", "ab", "0-2"},
+    {"x+", "abc", "no match"},
+    {"^a|b", "cab", "2-3"},
+    {"a$|b", "ab", "1-2"},
+    {"x\\{1,\\}", "axxx", "1-4"},
+    {"(a)+", "baa", "1-3 2-3", 2},
+    {"(a)+", "baa", "1-3 -", 2, RE_EXTENDED | RE_NOSUB},
     // Case-insensitive matching.
     {"aB", "xAb", "1-3", 1, RE_EXTENDED | RE_ICASE},
     {"[a-c]+", "xABc", "1-4", 1, RE_EXTENDED | RE_ICASE},
@@ -162,6 +175,26 @@ TEST(Match, SkippingFindsAMatchAtEveryOffset) {
                           ? RE_NOMATCH
                           : RE_OK);
         }
+    }
+}
+
+// Which patterns take the separators' search (the table above checks
+// that both sides of the choice give the backtracking order's result).
+TEST(Match, SeparatorsAreRecognisedByTheirShape) {
+    using run = re_engine::byte_run;
+    const struct {
+        const char *pattern;
+        run expected;
+    } shapes[] = {
+        {"[,:]", run::one},  {"a|[be]", run::one},  {".", run::one},      {"[ ]+", run::longest},
+        {" +", run::longest}, {"x\\{1,\\}", run::longest}, {"x\\{1,3\\}", run::none}, {"a|ab", run::none},
+        {"^a|b", run::none},  {"a$|b", run::none},  {"(a)+", run::none},  {"a*", run::none},
+        {"ab+", run::none},
+    };
+    for (const auto &shape : shapes) {
+        compiled expression(shape.pattern);
+        ASSERT_EQ(expression.code, RE_OK) << shape.pattern;
+        EXPECT_EQ(expression.record.engine->run, shape.expected) << shape.pattern;
     }
 }
 
