@@ -1,7 +1,8 @@
 // re_execute and re_matches: check the arguments, then choose the engine.
 // Patterns with back-references run on the backtracking matcher; all
-// others on the linear-time engines, with the automaton answering first
-// whether there is a match at all.
+// others on the linear-time engines: a plain text is found by one search
+// for it, a separator by one search and a loop over its run, and the rest
+// by the automaton answering first whether there is a match at all.
 #include "regex/automaton.h"
 #include "regex/engines.h"
 
