@@ -125,8 +125,9 @@ int substitute(re_compiled *record, const char *replacement, const char *subject
     re_subject rest{subject, subject + strlen(subject), 0};
     re_position groups[match_positions];
     const template_use use = examine(replacement);
-    int found;
-    while ((found = re_search(record, rest, use.entries, groups)) == RE_OK) {
+    // Any result but a match ends the search (a search that gave up
+    // counts as no further match, as everywhere in tewl).
+    while (re_search(record, rest, use.entries, groups) == RE_OK) {
         out.add(rest.begin, static_cast<size_t>(groups[0].start - rest.begin));
         bool chosen = wanted == 0 || ++seen == wanted;
         if (chosen) {
@@ -142,11 +143,6 @@ int substitute(re_compiled *record, const char *replacement, const char *subject
         if (rest.begin == rest.end || (wanted != 0 && chosen)) break;
         if (groups[0].start == groups[0].end) out.add(rest.begin++, 1);
         rest.options = RE_NOTBOL;
-    }
-    if (found != RE_OK && found != RE_NOMATCH) {
-        // A search that could not finish leaves the text unfinished too.
-        free(out.data);
-        return store(record, found);
     }
     out.add(rest.begin, static_cast<size_t>(rest.end - rest.begin));
     char *text = out.finish();

@@ -109,10 +109,12 @@ TEST(Differential, FastEnginesAgreeWithTheBacktrackingMatcher) {
             ++compared;
             matched += expected != "no match";
             int selector = generator.pick(3);
+            // A later search past the first match may exhaust the bound,
+            // which ends the reference's substitution early.
+            size_t exhausted = re_backtrack_exhaustions();
             std::string expected_text = regex_test::substituted(expression.record, "<&\\1>", subject, selector,
                                                                 re_engine_choice::reference);
-            // A later search past the first match may exhaust the bound.
-            const bool compare_text = expected_text.compare(0, 3, "14:") != 0;
+            const bool compare_text = re_backtrack_exhaustions() == exhausted;
             for (re_engine_choice engine : regex_test::engines) {
                 SCOPED_TRACE(regex_test::engine_name(engine));
                 ASSERT_EQ(run(expression.record, subject, 10, options, engine), expected);

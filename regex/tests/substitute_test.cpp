@@ -61,19 +61,16 @@ TEST(Substitute, GrowsTheBufferForLongResults) {
     free(result);
 }
 
-// A search that gives up (the backtracking bound) fails the whole
-// substitution, even after earlier matches were replaced: the text would
-// otherwise come back with the rest of its matches left in place.
-TEST(Substitute, ASearchThatGivesUpIsAnErrorNotTheEnd) {
+// A search that gives up (the backtracking bound) ends the substitution
+// as no further match would: the matches before it are replaced, the
+// rest of the subject is copied.
+TEST(Substitute, ASearchThatGivesUpEndsTheSubstitution) {
     compiled expression("(a|a)*\\1b");
     re_backtrack_limits old = re_set_backtrack_limits({1u << 20, 100000});
-    for (std::string subject : {std::string(40, 'a'), "aab" + std::string(40, 'a')}) {
-        char *result = nullptr;
-        int16_t count = 0;
-        EXPECT_EQ(substitute(&expression.record, "x", subject.c_str(), &result, 16, &count), RE_INTERNAL);
-        EXPECT_EQ(expression.record.error, RE_INTERNAL);
-        EXPECT_EQ(result, nullptr);
-    }
+    const std::string rest(40, 'a');
+    EXPECT_EQ(regex_test::substituted(expression.record, "x", rest, 0, re_engine_choice::automatic), "1:0:" + rest);
+    EXPECT_EQ(regex_test::substituted(expression.record, "x", "aab" + rest, 0, re_engine_choice::automatic),
+              "0:1:x" + rest);
     re_set_backtrack_limits(old);
 }
 
