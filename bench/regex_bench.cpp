@@ -25,6 +25,8 @@ struct bench_pattern {
 const bench_pattern patterns[] = {
     {"literal", "function", false},
     {"alternation", "alpha|bravo|charlie|delta", false},
+    {"two_words", "val(ue)?|sum", false},
+    {"separator", "[ \\t]+", false},
     {"anchored_class", "^[A-Z][a-z]+:", false},
     {"decimal", "[0-9]+\\.[0-9]+", false},
     {"dot_star_x", ".*x", false},

@@ -1,12 +1,7 @@
-// Flattens the node program into the fast engines' instruction array and
-// works out how the engines can skip text that cannot hold a match.
+// Flattens the node program into the fast engines' instruction array, and
+// reads it backward where every match ends at the end of the subject.
 #include "regex/automaton.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
-#include <cstring>
 #include <new>
 #include <unordered_map>
 
@@ -149,67 +144,6 @@ private:
     }
 };
 
-// Follows instructions that neither consume nor decide.
-int32_t skip_marks(const re_engine &engine, int32_t pc) {
-    while (engine.program[pc].op == OP_JUMP || engine.program[pc].op == OP_MARK) pc = engine.program[pc].x;
-    return pc;
-}
-
-// The bytes a match can begin with; false when a match may consume nothing.
-bool collect_first_bytes(re_engine &engine) {
-    re_closure closure(engine.program.size());
-    std::vector<int32_t> waiting;
-    if (closure.walk(engine, engine.start, true, false, waiting)) return false;
-    for (int32_t pc : waiting) {
-        const re_inst &inst = engine.program[pc];
-        if (inst.op == OP_EOL) return false;
-        for (unsigned c = 0; c < 256; ++c)
-            if (engine.accepts(inst, static_cast<unsigned char>(c))) engine.first_bytes[c] = true;
-    }
-    return true;
-}
-
-void find_prefix(re_engine &engine) {
-    int32_t pc = skip_marks(engine, engine.start);
-    while (engine.program[pc].op == OP_CHAR && engine.prefix.size() < 64) {
-        engine.prefix += static_cast<char>(engine.program[pc].c1);
-        pc = skip_marks(engine, engine.program[pc].x);
-    }
-}
-
-// Whether the program is: mark 0, the prefix's characters, mark 1, match.
-bool is_pure_literal(const re_engine &engine) {
-    const std::vector<re_inst> &program = engine.program;
-    int32_t pc = engine.start;
-    if (program[pc].op != OP_MARK || program[pc].slot_or_set != 0) return false;
-    pc = program[pc].x;
-    for (size_t i = 0; i < engine.prefix.size(); ++i) {
-        if (program[pc].op != OP_CHAR) return false;
-        pc = program[pc].x;
-    }
-    if (program[pc].op != OP_MARK || program[pc].slot_or_set != 1) return false;
-    return program[program[pc].x].op == OP_MATCH;
-}
-
-void analyse(re_engine &engine, const re_analysis &analysis) {
-    if (engine.anchored) return;
-    engine.first_known = collect_first_bytes(engine) && engine.first_bytes.count() < 256;
-    for (unsigned c = 0; c < 256; ++c) engine.first_byte_table[c] = engine.first_bytes[c];
-    engine.first_count = 0;
-    if (engine.first_known && engine.first_bytes.count() <= sizeof engine.first_list)
-        for (unsigned c = 0; c < 256; ++c)
-            if (engine.first_bytes[c]) engine.first_list[engine.first_count++] = static_cast<uint8_t>(c);
-    find_prefix(engine);
-    engine.literal = !engine.prefix.empty() && is_pure_literal(engine);
-    if (engine.prefix.empty() && analysis.required) {
-        const re_node *node = analysis.required;
-        if (node->kind == R_CHAR)
-            engine.required.assign(1, static_cast<char>(node->operand.chars[0]));
-        else
-            engine.required.assign(reinterpret_cast<const char *>(node->operand.text + 1), node->operand.text[0]);
-    }
-}
-
 // The program read backward.  Instruction j of the forward program becomes
 // the point "before j" of the backward one: from there each forward
 // predecessor i of j is reached (reading i's byte when i consumes), so a
@@ -329,55 +263,13 @@ bool re_closure::walk(const re_engine &engine, int32_t start, bool at_begin, boo
     return found_match;
 }
 
-namespace {
-
-// Skips sixteen bytes at a time while none of them is one of the `count`
-// (1 to 3) bytes of `wanted`; returns where the byte-wise search goes on.
-const char *skip_to_any(const char *p, const char *end, const uint8_t *wanted, int count) {
-#ifdef __SSE2__
-    const __m128i a = _mm_set1_epi8(static_cast<char>(wanted[0]));
-    const __m128i b = _mm_set1_epi8(static_cast<char>(wanted[count > 1 ? 1 : 0]));
-    const __m128i c = _mm_set1_epi8(static_cast<char>(wanted[count > 2 ? 2 : 0]));
-    for (; end - p >= 16; p += 16) {
-        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, a), _mm_cmpeq_epi8(block, b)),
-                                    _mm_cmpeq_epi8(block, c));
-        if (int mask = _mm_movemask_epi8(hits)) return p + __builtin_ctz(static_cast<unsigned>(mask));
-    }
-#else
-    (void)end, (void)wanted, (void)count;
-#endif
-    return p;
-}
-
-}  // namespace
-
-const char *re_engine::next_candidate(const char *from, const char *end) const {
-    size_t left = static_cast<size_t>(end - from);
-    if (prefix.size() >= 2)
-        return static_cast<const char *>(memmem(from, left, prefix.data(), prefix.size()));
-    if (prefix.size() == 1) return static_cast<const char *>(memchr(from, prefix[0], left));
-    if (!first_known) return from;
-    const char *p = from;
-    if (first_count > 0) p = skip_to_any(p, end, first_list, first_count);
-    for (; p < end; ++p)
-        if (first_byte_table[static_cast<unsigned char>(*p)]) return p;
-    return nullptr;
-}
-
-bool re_engine::required_present(const char *begin, const char *end) const {
-    if (required.empty()) return true;
-    size_t length = static_cast<size_t>(end - begin);
-    if (required.size() == 1) return memchr(begin, required[0], length) != nullptr;
-    return memmem(begin, length, required.data(), required.size()) != nullptr;
-}
-
 re_engine *re_build_engine(const re_compiled *record, const re_analysis &analysis) {
     auto *engine = new (std::nothrow) re_engine;
     if (!engine) return nullptr;
     try {
         flattener(*record, *engine).run();
-        analyse(*engine, analysis);
+        re_analyse_skipping(*engine, analysis);
+        re_find_byte_run(*engine);
         add_reversed(*engine);
     } catch (const std::bad_alloc &) {
         delete engine;

@@ -50,6 +50,9 @@ struct re_closure {
     bool walk(const struct re_engine &engine, int32_t start, bool at_begin, bool at_end, std::vector<int32_t> &out);
 };
 
+// Follows instructions that neither consume nor decide (jumps, marks).
+inline int32_t re_skip_marks(const re_engine &engine, int32_t pc);
+
 struct re_dfa;  // the lazily built automaton (dfa.cpp)
 void re_free_dfa(re_dfa *dfa);
 struct re_dfa_deleter {
@@ -78,11 +81,23 @@ struct re_engine {
     bool first_known = false;
     uint8_t first_list[3] = {};          // the bytes, when there are at most three
     int first_count = 0;
+    // When every match is at least two bytes long and begins with one of
+    // at most four pairs of bytes: the pairs (first and second bytes).
+    static constexpr int max_pairs = 4;
+    uint8_t pair_first[max_pairs] = {};
+    uint8_t pair_second[max_pairs] = {};
+    int pair_count = 0;
     std::string prefix;
     std::string required;
     bool literal = false;  // the whole pattern is the text `prefix`, no groups
 
     std::unique_ptr<re_dfa, re_dfa_deleter> dfa;
+    // When every match is one byte of first_bytes (one), or the longest
+    // run of bytes of first_bytes from where the first one is found
+    // (longest): a separator such as "[,:]" or "[ ]+".
+    enum class byte_run : uint8_t { none, one, longest };
+    byte_run run = byte_run::none;
+
     // When every match ends at the end of the subject: the program read
     // backward (from the match to the start, '^' and '$' exchanged), whose
     // automaton answers match or no match reading from the end.
@@ -107,6 +122,22 @@ struct re_engine {
     // The first position at or after `from` where a match may start.
     const char *next_candidate(const char *from, const char *end) const;
     // Whether the required literal occurs in the subject.
-    bool required_present(const char *begin, const char *end) const;
+    bool required_present(const char *begin, const char *end) const {
+        return required.empty() || find_required(begin, end);
+    }
+    bool find_required(const char *begin, const char *end) const;
 };
 
+
+inline int32_t re_skip_marks(const re_engine &engine, int32_t pc) {
+    while (engine.program[pc].op == OP_JUMP || engine.program[pc].op == OP_MARK) pc = engine.program[pc].x;
+    return pc;
+}
+
+// Recognises the programs whose matches are runs of bytes (after the
+// skipping analysis, whose first bytes it uses).
+void re_find_byte_run(re_engine &engine);
+
+// Fills in the skipping fields of a flattened, searching program (an
+// anchored one is tried only at the start and needs none).
+void re_analyse_skipping(re_engine &engine, const re_analysis &analysis);

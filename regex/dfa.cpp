@@ -46,7 +46,12 @@ struct re_dfa {
     void build_classes();
     void refine(const std::bitset<256> &members);
     int32_t intern(std::vector<int32_t> threads, bool at_begin);
-    int32_t initial_state(bool at_begin);
+    // The state before the first byte (known after the first run).
+    int32_t initial_state(bool at_begin) {
+        int32_t id = initial[at_begin];
+        return id != unknown ? id : build_initial_state(at_begin);
+    }
+    int32_t build_initial_state(bool at_begin);
     int32_t step(int32_t from, unsigned char byte_class);
     void reset();
     template <bool backward>
@@ -109,9 +114,8 @@ int32_t re_dfa::intern(std::vector<int32_t> threads, bool at_begin) {
     return id;
 }
 
-int32_t re_dfa::initial_state(bool at_begin) {
+int32_t re_dfa::build_initial_state(bool at_begin) {
     int32_t &id = initial[at_begin];
-    if (id != unknown) return id;
     std::vector<int32_t> threads;
     closure.next_walk();
     if (closure.walk(engine, engine.start, at_begin, false, threads)) return matching;

@@ -30,6 +30,11 @@ int re_dfa_matches(re_engine *engine, const re_subject &subject);
 bool re_bitstate_fits(const re_engine *engine, const re_subject &subject);
 int re_bitstate_execute(re_engine *engine, const re_subject &subject, int count, re_position *positions);
 
+// Positions for the programs whose matches are runs of bytes (the
+// engine's `run` is set): the first byte of the set, and the bytes of the
+// set after it when the run is the longest.
+int re_byte_run_execute(const re_engine *engine, const re_subject &subject, int count, re_position *positions);
+
 // Bounds of the backtracking matcher: stack entries and steps per run.
 // Exceeding either gives RE_INTERNAL.  Tests and fuzzing lower them.
 struct re_backtrack_limits {
@@ -46,9 +51,8 @@ size_t re_backtrack_exhaustions();
 enum class re_engine_choice { automatic, reference, breadth_first, short_subject };
 void re_choose_engine(re_engine_choice choice);
 
-// A pattern that is plain text (no operators, no groups), when the engine
-// is chosen per query: its length (0 for any other pattern), and the next
-// place at or after `from` where it occurs (null when none).  Every match
-// of such a pattern is that text, so a caller may search for it directly.
-size_t re_literal_length(const re_compiled *record);
-const char *re_find_literal(const re_compiled *record, const char *from, const char *end);
+// The search behind re_execute_n, without the checks of its arguments
+// (`count` >= 0 entries of `positions`) and without storing the result:
+// the engine chosen per query, a plain-text pattern found by one search
+// for its text.
+int re_search(re_compiled *record, const re_subject &subject, int count, re_position *positions);

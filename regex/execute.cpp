@@ -1,7 +1,8 @@
 // re_execute and re_matches: check the arguments, then choose the engine.
 // Patterns with back-references run on the backtracking matcher; all
-// others on the linear-time engines, with the automaton answering first
-// whether there is a match at all.
+// others on the linear-time engines: a plain text is found by one search
+// for it, a separator by one search and a loop over its run, and the rest
+// by the automaton answering first whether there is a match at all.
 #include "regex/automaton.h"
 #include "regex/engines.h"
 
@@ -20,11 +21,11 @@ int store(re_compiled *record, int result) {
 
 // A pattern that is plain text: one search for it answers both questions.
 int find_literal(const re_engine *engine, const re_subject &subject, int count, re_position *positions) {
-    for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
     const char *found = engine->next_candidate(subject.begin, subject.end);
-    if (!found) return RE_NOMATCH;
-    if (count > 0) positions[0] = {found, found + engine->prefix.size()};
-    return RE_OK;
+    if (count == 0) return found ? RE_OK : RE_NOMATCH;
+    positions[0] = found ? re_position{found, found + engine->prefix.size()} : re_position{nullptr, nullptr};
+    for (int i = 1; i < count; ++i) positions[i] = {nullptr, nullptr};
+    return found ? RE_OK : RE_NOMATCH;
 }
 
 // Back-references need the positions of the groups they name, however few
@@ -38,14 +39,18 @@ int backtrack_positions(const re_compiled *record, const re_subject &subject, in
     return result;
 }
 
-int find_positions(re_compiled *record, const re_subject &subject, int count, re_position *positions) {
+// Every engine but the plain-text search (kept apart, so that the search
+// for a plain text, one per match in a substitution, stays a short call).
+[[gnu::noinline]] int search_with_engines(re_compiled *record, const re_subject &subject, int count,
+                                          re_position *positions) {
     if (!record->engine || chosen == re_engine_choice::reference)
         return backtrack_positions(record, subject, count, positions);
     if (chosen == re_engine_choice::breadth_first)
         return re_pike_execute(record->engine, subject, count, positions);
     if (chosen == re_engine_choice::short_subject)
         return re_bitstate_execute(record->engine, subject, count, positions);
-    if (record->engine->literal) return find_literal(record->engine, subject, count, positions);
+    if (record->engine->run != re_engine::byte_run::none)
+        return re_byte_run_execute(record->engine, subject, count, positions);
     if (re_dfa_matches(record->engine, subject) != RE_OK) {
         for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
         return RE_NOMATCH;
@@ -60,15 +65,11 @@ int find_positions(re_compiled *record, const re_subject &subject, int count, re
 
 void re_choose_engine(re_engine_choice choice) { chosen = choice; }
 
-size_t re_literal_length(const re_compiled *record) {
-    if (!record || !record->program || !record->engine || chosen != re_engine_choice::automatic ||
-        !record->engine->literal)
-        return 0;
-    return record->engine->prefix.size();
-}
-
-const char *re_find_literal(const re_compiled *record, const char *from, const char *end) {
-    return record->engine->next_candidate(from, end);
+int re_search(re_compiled *record, const re_subject &subject, int count, re_position *positions) {
+    const re_engine *engine = record->engine;
+    if (engine && chosen == re_engine_choice::automatic && engine->literal)
+        return find_literal(engine, subject, count, positions);
+    return search_with_engines(record, subject, count, positions);
 }
 
 int re_execute_n(re_compiled *record, const char *subject, size_t length, int count,
@@ -82,7 +83,7 @@ int re_execute_n(re_compiled *record, const char *subject, size_t length, int co
     }
     if (count < 0) count = 0;
     re_subject span{subject, subject + length, exec_options};
-    return store(record, find_positions(record, span, count, positions));
+    return store(record, re_search(record, span, count, positions));
 }
 
 int re_execute(re_compiled *record, const char *subject, int count, re_position *positions,

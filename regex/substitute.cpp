@@ -40,7 +40,11 @@ struct output_buffer {
             data = grown;
             size = bigger;
         }
-        memcpy(data + used, text, length);
+        // One character (a short replacement, often) needs no call.
+        if (length == 1)
+            data[used] = *text;
+        else
+            memcpy(data + used, text, length);
         used += length;
     }
 
@@ -78,15 +82,28 @@ void expand(output_buffer &out, const char *template_text, const re_position *gr
     }
 }
 
-// How many position entries the matches need: the groups the template names.
-int entries_needed(const char *template_text) {
-    int needed = 1;
-    for (const char *t = template_text; *t; ++t) {
-        if (*t != '\\' || !t[1]) continue;
+// What the template asks of each match: the position entries it needs
+// (the groups it names), and its length when it is plain text (no '&',
+// no backslash), which then goes in as it stands.
+struct template_use {
+    int entries = 1;
+    bool plain = true;
+    size_t length = 0;
+};
+
+template_use examine(const char *template_text) {
+    template_use use;
+    const char *t = template_text;
+    for (; *t; ++t) {
+        if (*t == '&') use.plain = false;
+        if (*t != '\\') continue;
+        use.plain = false;
+        if (!t[1]) continue;
         ++t;
-        if (*t >= '0' && *t <= '9' && *t - '0' + 1 > needed) needed = *t - '0' + 1;
+        if (*t >= '0' && *t <= '9' && *t - '0' + 1 > use.entries) use.entries = *t - '0' + 1;
     }
-    return needed;
+    use.length = static_cast<size_t>(t - template_text);
+    return use;
 }
 
 int store(re_compiled *record, int result) {
@@ -99,42 +116,35 @@ int store(re_compiled *record, int result) {
 int substitute(re_compiled *record, const char *replacement, const char *subject, char **result,
                size_t initial_size, int16_t *count) {
     if (!record) return RE_INTERNAL;
-    if (!replacement || !subject || !result || !count) return store(record, RE_INTERNAL);
+    if (!replacement || !subject || !result || !count || !record->program) return store(record, RE_INTERNAL);
     output_buffer out;
     if (!out.start(initial_size)) return store(record, RE_ESPACE);
     const int wanted = *count;
     int seen = 0;
     int replaced = 0;
-    const char *position = subject;
-    const char *const end = subject + strlen(subject);
-    unsigned options = 0;
-    re_position groups[match_positions] = {};
-    const int entries = entries_needed(replacement);
-    const size_t literal_length = re_literal_length(record);
-    auto next_match = [&] {
-        if (literal_length == 0)
-            return re_execute_n(record, position, static_cast<size_t>(end - position), entries, groups, options) == RE_OK;
-        // Plain text: its next occurrence is the next match (no groups to fill).
-        const char *found = re_find_literal(record, position, end);
-        if (!found) return false;
-        groups[0] = {found, found + literal_length};
-        return true;
-    };
-    while (next_match()) {
-        out.add(position, static_cast<size_t>(groups[0].start - position));
+    re_subject rest{subject, subject + strlen(subject), 0};
+    re_position groups[match_positions];
+    const template_use use = examine(replacement);
+    // Any result but a match ends the search (a search that gave up
+    // counts as no further match, as everywhere in tewl).
+    while (re_search(record, rest, use.entries, groups) == RE_OK) {
+        out.add(rest.begin, static_cast<size_t>(groups[0].start - rest.begin));
         bool chosen = wanted == 0 || ++seen == wanted;
         if (chosen) {
-            expand(out, replacement, groups);
+            if (use.plain)
+                out.add(replacement, use.length);
+            else
+                expand(out, replacement, groups);
             ++replaced;
         } else {
             out.add_group(groups[0]);
         }
-        position = groups[0].end;
-        if (position == end || (wanted != 0 && chosen)) break;
-        if (groups[0].start == groups[0].end) out.add(position++, 1);
-        options = RE_NOTBOL;
+        rest.begin = groups[0].end;
+        if (rest.begin == rest.end || (wanted != 0 && chosen)) break;
+        if (groups[0].start == groups[0].end) out.add(rest.begin++, 1);
+        rest.options = RE_NOTBOL;
     }
-    out.add(position, static_cast<size_t>(end - position));
+    out.add(rest.begin, static_cast<size_t>(rest.end - rest.begin));
     char *text = out.finish();
     if (!text) return store(record, RE_ESPACE);
     *result = text;

@@ -22,9 +22,11 @@ public:
 
     std::string pattern() { return alternation(3); }
 
+    // Mostly short subjects (where most patterns match or fail in several
+    // ways); some longer than the sixteen-byte blocks the search skips by.
     std::string subject() {
         std::string text;
-        int length = pick(14);
+        int length = pick(4) == 0 ? pick(48) : pick(14);
         for (int i = 0; i < length; ++i) text += "aabbcxA("[pick(8)];
         return text;
     }
@@ -107,13 +109,19 @@ TEST(Differential, FastEnginesAgreeWithTheBacktrackingMatcher) {
             ++compared;
             matched += expected != "no match";
             int selector = generator.pick(3);
+            // A later search past the first match may exhaust the bound,
+            // which ends the reference's substitution early.
+            size_t exhausted = re_backtrack_exhaustions();
             std::string expected_text = regex_test::substituted(expression.record, "<&\\1>", subject, selector,
                                                                 re_engine_choice::reference);
+            const bool compare_text = re_backtrack_exhaustions() == exhausted;
             for (re_engine_choice engine : regex_test::engines) {
                 SCOPED_TRACE(regex_test::engine_name(engine));
                 ASSERT_EQ(run(expression.record, subject, 10, options, engine), expected);
-                ASSERT_EQ(regex_test::substituted(expression.record, "<&\\1>", subject, selector, engine),
-                          expected_text);
+                if (compare_text) {
+                    ASSERT_EQ(regex_test::substituted(expression.record, "<&\\1>", subject, selector, engine),
+                              expected_text);
+                }
             }
             int found = re_matches_n(&expression.record, subject.data(), subject.size(), options);
             ASSERT_EQ(found == RE_OK, expected != "no match");

@@ -3,6 +3,7 @@
 // engine and the match-only automaton).
 #include <gtest/gtest.h>
 
+#include "regex/automaton.h"
 #include "regex/tests/test_support.h"
 
 #include <string>
@@ -85,6 +86,19 @@ const match_case cases[] = {
     {"\\.", "a.b", "1-2"},
     {"\\n", "n", "0-1"},
     {"a\nb", "a\nb", "0-3"},
+    // Separators: one byte of a set, or the longest run of them; and the
+    // patterns just past that shape (anchors, a lazy interval, groups).
+    {"[ ]+", "a  b ", "1-3"},
+    {"[,:]", "a:,b", "1-2"},
+    {"a|e", "xyez", "2-3"},
+    {"[^a]+", "aabca", "2-4"},
+    {".+", "ab", "0-2"},
+    {"x+", "abc", "no match"},
+    {"^a|b", "cab", "2-3"},
+    {"a$|b", "ab", "1-2"},
+    {"x\\{1,\\}", "axxx", "1-4"},
+    {"(a)+", "baa", "1-3 2-3", 2},
+    {"(a)+", "baa", "1-3 -", 2, RE_EXTENDED | RE_NOSUB},
     // Case-insensitive matching.
     {"aB", "xAb", "1-3", 1, RE_EXTENDED | RE_ICASE},
     {"[a-c]+", "xABc", "1-4", 1, RE_EXTENDED | RE_ICASE},
@@ -114,6 +128,73 @@ TEST(Match, EveryEngineFindsTheFirstMatchOfTheBacktrackingOrder) {
                 << regex_test::engine_name(engine);
         int found = re_matches_n(&expression.record, c.subject.data(), c.subject.size(), c.exec_options);
         EXPECT_EQ(found == RE_OK, std::string(c.expected) != "no match");
+    }
+}
+
+// The search for where a match may start reads sixteen bytes at a time
+// and the last block overlaps the one before; a match must be found at
+// every offset of subjects around those sizes, among decoys that begin
+// like a match and do not go on.
+TEST(Match, SkippingFindsAMatchAtEveryOffset) {
+    struct skip_case {
+        const char *pattern;
+        const char *match;
+        const char *decoys;
+        int pairs;  // pairs of first bytes the search uses (0: another search)
+        unsigned options = RE_EXTENDED;
+    };
+    const skip_case skip_cases[] = {
+        {"err(or)?|warn", "warn", "e w ew re wa", 2},
+        {"a[bc]d", "acd", "a ba ab", 2},
+        {"xy|zy|xq|zq", "zq", "x z yx qz", 4},
+        {"eR", "Er", "E e ", 4, RE_EXTENDED | RE_ICASE},
+        {"ab|cd|ef|gh|ij", "ij", "a c e g i", 0},  // more pairs than the search holds
+        {"ab?", "a", "b", 0},                       // a match may be one byte long
+        {"a$|bc", "bc", "b a", 0},                  // or end after one byte
+    };
+    for (const skip_case &c : skip_cases) {
+        compiled expression(c.pattern, c.options);
+        ASSERT_EQ(expression.code, RE_OK) << c.pattern;
+        ASSERT_TRUE(expression.record.engine);
+        EXPECT_EQ(expression.record.engine->pair_count, c.pairs) << c.pattern;
+        for (size_t length = 0; length <= 40; ++length) {
+            std::string filler;
+            while (filler.size() < length) filler += c.decoys;
+            filler.resize(length);
+            SCOPED_TRACE(std::string("pattern /") + c.pattern + "/ on \"" + filler + "\"");
+            for (size_t at = 0; at <= length; ++at) {
+                std::string subject = filler.substr(0, at) + c.match + filler.substr(at);
+                std::string expected = run(expression.record, subject, 1, 0, re_engine_choice::reference);
+                ASSERT_NE(expected, "no match");
+                for (re_engine_choice engine : regex_test::engines)
+                    ASSERT_EQ(run(expression.record, subject, 1, 0, engine), expected) << at;
+                ASSERT_EQ(re_matches_n(&expression.record, subject.data(), subject.size(), 0), RE_OK) << at;
+            }
+            ASSERT_EQ(re_matches_n(&expression.record, filler.data(), filler.size(), 0),
+                      run(expression.record, filler, 1, 0, re_engine_choice::reference) == "no match"
+                          ? RE_NOMATCH
+                          : RE_OK);
+        }
+    }
+}
+
+// Which patterns take the separators' search (the table above checks
+// that both sides of the choice give the backtracking order's result).
+TEST(Match, SeparatorsAreRecognisedByTheirShape) {
+    using run = re_engine::byte_run;
+    const struct {
+        const char *pattern;
+        run expected;
+    } shapes[] = {
+        {"[,:]", run::one},  {"a|[be]", run::one},  {".", run::one},      {"[ ]+", run::longest},
+        {" +", run::longest}, {"x\\{1,\\}", run::longest}, {"x\\{1,3\\}", run::none}, {"a|ab", run::none},
+        {"^a|b", run::none},  {"a$|b", run::none},  {"(a)+", run::none},  {"a*", run::none},
+        {"ab+", run::none},
+    };
+    for (const auto &shape : shapes) {
+        compiled expression(shape.pattern);
+        ASSERT_EQ(expression.code, RE_OK) << shape.pattern;
+        EXPECT_EQ(expression.record.engine->run, shape.expected) << shape.pattern;
     }
 }
 

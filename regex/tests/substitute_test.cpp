@@ -61,6 +61,19 @@ TEST(Substitute, GrowsTheBufferForLongResults) {
     free(result);
 }
 
+// A search that gives up (the backtracking bound) ends the substitution
+// as no further match would: the matches before it are replaced, the
+// rest of the subject is copied.
+TEST(Substitute, ASearchThatGivesUpEndsTheSubstitution) {
+    compiled expression("(a|a)*\\1b");
+    re_backtrack_limits old = re_set_backtrack_limits({1u << 20, 100000});
+    const std::string rest(40, 'a');
+    EXPECT_EQ(regex_test::substituted(expression.record, "x", rest, 0, re_engine_choice::automatic), "1:0:" + rest);
+    EXPECT_EQ(regex_test::substituted(expression.record, "x", "aab" + rest, 0, re_engine_choice::automatic),
+              "0:1:x" + rest);
+    re_set_backtrack_limits(old);
+}
+
 TEST(Substitute, NullArgumentsAreInternalErrors) {
     compiled expression("a");
     char *result = nullptr;
