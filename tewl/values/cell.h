@@ -154,7 +154,6 @@ struct cell {
 
     // Symbol-table bookkeeping (symbols only).
     cell **chain_prev;       // the pointer that points at this symbol; null when not in the table
-    cell *shadow;            // the older symbol of the same name that this one hides
     cell **element_prev;     // element: the pointer that points at it in its array's list
 };
 
