@@ -143,7 +143,7 @@ struct refill_memory {
     const cell *array = nullptr;
     const cell *head = nullptr;
     uint32_t count = 0;
-    unsigned long links = 0, removals = 0;
+    unsigned long links = 0, removals = 0, insertions = 0;
 };
 refill_memory last_refill;
 
@@ -288,14 +288,27 @@ cell *element_for_key(cell *array, const char *key, uint32_t length) {
     return linked_element(array, element_symbol(false));
 }
 
+// Taking over elements 1 .. n in order moves each to the head of its chain
+// and of the list; when the last refill of this array did just that and no
+// symbol has been entered or removed since, doing it again changes
+// nothing, and neither does deleting the leftovers first, so the elements
+// stay where they are.
 element_refill::element_refill(cell *array) : array_(array) {
     if (!array->right)
         return;
-    if (!refill_remembered(array) && !remember_sequential_list(array)) {
+    if (refill_remembered(array)) {
+        old_count_ = last_refill.count;
+        if (array != var_SYMTAB && last_refill.insertions == symbol_insertions) {
+            in_place_ = true;
+            ++symbol_removals;   // SYMTAB cursors find their place again
+            return;
+        }
+    } else if (remember_sequential_list(array)) {
+        old_count_ = last_refill.count;
+    } else {
         delete_all_elements(array);
         return;
     }
-    old_count_ = last_refill.count;
     array->right = nullptr;
 }
 
@@ -303,6 +316,9 @@ cell *element_refill::element(uint32_t k) {
     cell *element;
     if (k <= old_count_) {
         element = last_refill.room[k - 1];
+        made_ = k;
+        if (in_place_)
+            return element;
         renew_symbol(element);
         element->flags &= ~V_LINKED;   // the old list was taken apart
         linked_element(array_, element);
@@ -324,13 +340,28 @@ cell *element_refill::element(uint32_t k) {
 void element_refill::finish() {
     if (!array_)
         return;
-    for (uint32_t k = made_ + 1; k <= old_count_; ++k)
-        remove_symbol(last_refill.room[k - 1], true);
+    if (in_place_ && made_ < old_count_) {
+        // The leftovers are the newest elements, at the front of the list.
+        cell *newest_kept = made_ ? last_refill.room[made_ - 1] : nullptr;
+        array_->right = newest_kept;
+        if (newest_kept)
+            newest_kept->element_prev = &array_->right;
+    }
+    for (uint32_t k = made_ + 1; k <= old_count_; ++k) {
+        cell *leftover = last_refill.room[k - 1];
+        if (in_place_) {
+            leftover->right = nullptr;
+            leftover->element_prev = nullptr;
+            leftover->flags &= ~V_LINKED;
+        }
+        remove_symbol(leftover, true);
+    }
     last_refill.array = array_;
     last_refill.head = array_->right;
     last_refill.count = made_;
     last_refill.links = element_links;
     last_refill.removals = symbol_removals;
+    last_refill.insertions = symbol_insertions;
     array_ = nullptr;
 }
 

@@ -209,6 +209,9 @@ struct symbol_cursor {
 cell *next_assigned_variable(symbol_cursor &cursor);
 // Counts every symbol removed from the table (iterators check it).
 extern unsigned long symbol_removals;
+// Counts every symbol entered; with symbol_removals, tells whether any
+// chain has changed since a moment.
+extern unsigned long symbol_insertions;
 
 // The built-in variables, remembered for fast access.
 extern cell *var_FILENAME, *var_NF, *var_NR, *var_OFS, *var_ORS, *var_OFMT,
@@ -323,6 +326,10 @@ private:
     cell *array_;
     uint32_t old_count_ = 0;   // old elements 1 .. old_count_ can be taken over
     uint32_t made_ = 0;        // elements 1 .. made_ given out
+    // The old elements are on the list and at the heads of their chains
+    // exactly as taking them over again would leave them: they are used
+    // where they are.
+    bool in_place_ = false;
 };
 // Makes the array's list hold `count` (at least 1) elements in that order.
 void relink_elements(cell *array, cell **elements, std::size_t count);

@@ -14,6 +14,7 @@
 
 char empty_string[1] = "";
 unsigned long symbol_removals;
+unsigned long symbol_insertions;
 
 namespace {
 
@@ -188,6 +189,7 @@ constexpr uint32_t NO_SLOT = ~0u;
 // Puts a new symbol in front of its bucket's chain and in the index;
 // `free_at` is the free slot a lookup of the name has just found, if any.
 void enter_symbol(cell *symbol, name_hash hash, uint32_t free_at) {
+    ++symbol_insertions;
     symbol->hash = hash.sum;
     link_at_head(symbol);
 
