@@ -135,7 +135,11 @@ struct cell {
     uint32_t length;         // string length when V_STR
     uint32_t name_length;    // symbol: bytes in name
     cell *link;              // next in bucket chain; temporary: next on overflow list
-    cell *left;              // node: first child
+    union {
+        cell *left;                   // node: first child
+        struct element_table *table;  // ARRAY: its elements by integer subscript, or null
+        cell *indexed_by;             // element: the array whose table holds it, or null
+    };
     cell *right;             // node: second child; ARRAY: newest element;
                              // element: next older element; PARAM: current binding
                              // (a binding whose link is set stands for that variable
@@ -330,6 +334,7 @@ private:
     // exactly as taking them over again would leave them: they are used
     // where they are.
     bool in_place_ = false;
+    bool foreign_ = false;     // an element given out is on another array's list
 };
 // Makes the array's list hold `count` (at least 1) elements in that order.
 void relink_elements(cell *array, cell **elements, std::size_t count);
@@ -337,6 +342,12 @@ void relink_elements(cell *array, cell **elements, std::size_t count);
 const char *element_key(const cell *array, const cell *element, uint32_t *length);
 void delete_element(cell *element);
 void delete_all_elements(cell *array);
+// An element leaves the table of the array that indexes it (before it is
+// removed from the symbol table).
+void forget_indexed_element(cell *element);
+// Frees an array's table without looking at its elements (everything is
+// being freed).
+void free_element_table(cell *array);
 
 // ---------------------------------------------------------------------------
 // Temporaries.

@@ -266,6 +266,8 @@ void remove_symbol(cell *symbol, bool release) {
     if (!symbol->chain_prev)
         return;
     ++symbol_removals;
+    if (symbol->kind == VAR && symbol->indexed_by)
+        forget_indexed_element(symbol);
     unlink_from_chain(symbol);
 
     uint32_t at = slot_of(symbol);

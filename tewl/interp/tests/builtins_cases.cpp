@@ -72,6 +72,11 @@ TEST(TewlBuiltins, Split) {
          "2=e 1=d \n"},
         {"split again inside a walk of SYMTAB", "BEGIN { split(\"a b c d\", a); split(\"x y\", a); for (k in SYMTAB) if (k ~ /^a\\[/) { print k; split(\"p q r\", a) } for (k in a) printf \"%s=%s \", k, a[k]; print \"\" }",
          "a[1\na[2\na[3\n3=r 2=q 1=p \n"},
+        // A local array shares element names with an outer call's local
+        // array of the same name: the outer element that splitting meets
+        // stays on the outer list (taking it over again made a cycle).
+        {"split into a local array named like an outer one", "function g(   a) { split(\"p q r s\", a); SYMTAB[\"v\" ++n] = 1; split(\"t u v w\", a); return a[3] } function f(   a) { a[3] = \"outer\"; r = g(); for (k in a) printf \"%s=%s \", k, a[k]; print r } BEGIN { f(); f() }",
+         "3=v v\n3=v v\n"},
         {"split into SYMTAB sets variables", "BEGIN { n = split(\"p q\", SYMTAB); print n, SYMTAB[\"1\"] SYMTAB[\"2\"] }", "2 pq\n"},
         {"split into a parameter's array", "function f(arr) { return split(\"p q\", arr) } BEGIN { print f(w), w[2] }", "2 q\n"},
         {"second argument not an array", "BEGIN { x = 1; split(\"a\", x) }", "", "", {},
