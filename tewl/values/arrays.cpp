@@ -531,19 +531,25 @@ void delete_all_elements(cell *array) {
     drop_element_table(array);
 }
 
-void forget_indexed_element(cell *element) {
+name_number forget_indexed_element(cell *element) {
     cell *array = element->indexed_by;
     element->indexed_by = nullptr;
     element_table *table = array->table;
     uint32_t length;
     const char *key = element_key(array, element, &length);
-    uint32_t number = 0;
-    for (uint32_t i = 0; i < length; ++i)
-        number = number * 10 + static_cast<uint32_t>(key[i] - '0');
-    if (number < table->capacity && table->slots[number] == element) {
-        table->slots[number] = nullptr;
+    name_number number;
+    if (length == 0 || length > 9)
+        return number;
+    for (uint32_t i = 0; i < length; ++i) {
+        number.value = number.value * 10 + static_cast<uint32_t>(key[i] - '0');
+        number.digit_sum += static_cast<unsigned char>(key[i]);
+    }
+    number.digits = length;
+    if (number.value < table->capacity && table->slots[number.value] == element) {
+        table->slots[number.value] = nullptr;
         --table->used;
     }
+    return number;
 }
 
 void free_element_table(cell *array) {

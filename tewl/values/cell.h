@@ -343,8 +343,8 @@ const char *element_key(const cell *array, const cell *element, uint32_t *length
 void delete_element(cell *element);
 void delete_all_elements(cell *array);
 // An element leaves the table of the array that indexes it (before it is
-// removed from the symbol table).
-void forget_indexed_element(cell *element);
+// removed from the symbol table); returns the number its name ends in.
+name_number forget_indexed_element(cell *element);
 // Frees an array's table without looking at its elements (everything is
 // being freed).
 void free_element_table(cell *array);

@@ -206,11 +206,13 @@ void enter_symbol(cell *symbol, name_hash hash, uint32_t free_at) {
     last_slot = at;
 }
 
-// The index slot that holds `symbol` or the newest symbol of its name.
-uint32_t slot_of(const cell *symbol) {
+// The index slot that holds `symbol` or the newest symbol of its name;
+// `number` is what its name ends in, when known.
+uint32_t slot_of(const cell *symbol, const name_number &number) {
     if (last_slot < index_capacity && slot_symbol(index_slots[last_slot]) == symbol)
         return last_slot;
-    name_hash hash = hash_of(symbol->name, symbol->name_length);
+    name_hash hash = number.digits ? hash_parts(symbol->name, symbol->name_length, number)
+                                   : hash_of(symbol->name, symbol->name_length);
     return find_slot(symbol->name, symbol->name_length, hash.mixed);
 }
 
@@ -266,11 +268,12 @@ void remove_symbol(cell *symbol, bool release) {
     if (!symbol->chain_prev)
         return;
     ++symbol_removals;
+    name_number number;
     if (symbol->kind == VAR && symbol->indexed_by)
-        forget_indexed_element(symbol);
+        number = forget_indexed_element(symbol);
     unlink_from_chain(symbol);
 
-    uint32_t at = slot_of(symbol);
+    uint32_t at = slot_of(symbol, number);
     cell *hidden = nullptr;
     if (!hidden_symbols.empty()) {
         auto found = hidden_symbols.find(symbol);
