@@ -422,7 +422,10 @@ element_refill::element_refill(cell *array) : array_(array) {
     if (refill_remembered(array)) {
         old_count_ = last_refill.count;
         if (array != var_SYMTAB && last_refill.insertions == symbol_insertions) {
-            in_place_ = true;
+            // The old elements are on the list and at the heads of their
+            // chains exactly as taking them over again would leave them.
+            in_place_ = last_refill.room;
+            in_place_count_ = old_count_;
             ++symbol_removals;   // SYMTAB cursors find their place again
             return;
         }
@@ -435,13 +438,10 @@ element_refill::element_refill(cell *array) : array_(array) {
     array->right = nullptr;
 }
 
-cell *element_refill::element(uint32_t k) {
+cell *element_refill::new_element(uint32_t k) {
     cell *element;
     if (k <= old_count_) {
         element = last_refill.room[k - 1];
-        made_ = k;
-        if (in_place_)
-            return element;
         renew_symbol(element);
         element->flags &= ~V_LINKED;   // the old list was taken apart
         linked_element(array_, element);
@@ -462,6 +462,8 @@ cell *element_refill::element(uint32_t k) {
             foreign_ = true;
     }
     room_slot(k - 1) = element;
+    if (in_place_)
+        in_place_ = last_refill.room;   // the room may have grown
     made_ = k;
     return element;
 }

@@ -323,17 +323,25 @@ public:
     ~element_refill() { finish(); }
     element_refill(const element_refill &) = delete;
     element_refill &operator=(const element_refill &) = delete;
-    cell *element(uint32_t k);
+    cell *element(uint32_t k) {
+        if (k <= in_place_count_) {
+            made_ = k;
+            return in_place_[k - 1];
+        }
+        return new_element(k);
+    }
     void finish();
 
 private:
+    cell *new_element(uint32_t k);
+
     cell *array_;
+    // While the old elements are used in place: they are in_place_[0 ..
+    // in_place_count_ - 1] (null and 0 otherwise).
+    cell **in_place_ = nullptr;
+    uint32_t in_place_count_ = 0;
     uint32_t old_count_ = 0;   // old elements 1 .. old_count_ can be taken over
     uint32_t made_ = 0;        // elements 1 .. made_ given out
-    // The old elements are on the list and at the heads of their chains
-    // exactly as taking them over again would leave them: they are used
-    // where they are.
-    bool in_place_ = false;
     bool foreign_ = false;     // an element given out is on another array's list
 };
 // Makes the array's list hold `count` (at least 1) elements in that order.
