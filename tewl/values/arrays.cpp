@@ -8,6 +8,13 @@
 #include "tewl/values/cell.h"
 #include "tewl/values/storage.h"
 
+// An array's elements by integer subscript (below).
+struct element_table {
+    cell **slots;
+    uint32_t capacity;
+    uint32_t used;
+};
+
 namespace {
 
 // A growable text: the element name being composed.
@@ -59,17 +66,28 @@ void compose_name(const char *prefix, uint32_t prefix_length, const char *key, u
     element_number = {};
 }
 
-// element_name := prefix "[" and the decimal text of `value`.
+// element_name := prefix "[" and the decimal text of `value`.  A
+// subscript from 0 to 999999999 is written straight into the name,
+// counting its digits and their sum on the way.
 void compose_numbered(const char *prefix, uint32_t prefix_length, int32_t value) {
-    uint32_t length;
-    const char *text = int_text(value, &length);
-    compose_name(prefix, prefix_length, text, length);
-    if (value < 0 || length > 9)
+    if (value < 0 || value > 999999999) {
+        uint32_t length;
+        const char *text = int_text(value, &length);
+        compose_name(prefix, prefix_length, text, length);
         return;
-    element_number.value = static_cast<uint32_t>(value);
-    element_number.digits = length;
-    for (uint32_t i = 0; i < length; ++i)
-        element_number.digit_sum += static_cast<unsigned char>(text[i]);
+    }
+    char digits[10];
+    char *first = digits + sizeof digits;
+    uint32_t rest = static_cast<uint32_t>(value), sum = 0;
+    do {
+        char digit = static_cast<char>('0' + rest % 10);
+        *--first = digit;
+        sum += static_cast<unsigned char>(digit);
+        rest /= 10;
+    } while (rest);
+    uint32_t count = static_cast<uint32_t>(digits + sizeof digits - first);
+    compose_name(prefix, prefix_length, first, count);
+    element_number = {static_cast<uint32_t>(value), count, sum};
 }
 
 // The symbol named element_name (created when absent unless lookup_only).
@@ -123,6 +141,75 @@ cell *linked_element(cell *array, cell *element) {
     return element;
 }
 
+// The elements of an array whose subscripts are the integers 0 .. capacity
+// - 1, found without composing or hashing a name.  The table only caches
+// what the symbol table holds: an element missing from it is looked up by
+// name, an element found by name with such a subscript is entered, and an
+// element leaves it when it leaves the symbol table.  Each element is in
+// at most one table (indexed_by); freeing a table clears that mark on all
+// it holds, so an element named like one of another array of the same
+// name (a local array of a function) is never reached through a table
+// that no longer exists.
+cell *table_element(const cell *array, int32_t number) {
+    const element_table *table = array->table;
+    if (!table || number < 0 || static_cast<uint32_t>(number) >= table->capacity)
+        return nullptr;
+    return table->slots[number];
+}
+
+// Room for subscript `number`, when the table would stay at least a
+// quarter full (so that a few scattered large subscripts make no large
+// table).
+bool table_has_room(cell *array, uint32_t number) {
+    element_table *table = array->table;
+    if (table && number < table->capacity)
+        return true;
+    uint32_t capacity = table ? table->capacity : 0;
+    uint32_t used = table ? table->used : 0;
+    if (number >= 2 * capacity + 16 || used < capacity / 4)
+        return false;
+    uint32_t grown = capacity ? capacity : 16;
+    while (grown <= number)
+        grown *= 2;
+    cell **slots = static_cast<cell **>(checked_malloc(grown * sizeof(cell *)));
+    std::memset(slots, 0, grown * sizeof(cell *));
+    if (table) {
+        std::memcpy(slots, table->slots, capacity * sizeof(cell *));
+        std::free(table->slots);
+    } else {
+        table = static_cast<element_table *>(checked_malloc(sizeof(element_table)));
+        table->used = 0;
+        array->table = table;
+    }
+    table->slots = slots;
+    table->capacity = grown;
+    return true;
+}
+
+void enter_in_table(cell *array, int32_t number, cell *element) {
+    if (number < 0 || element->indexed_by || !table_has_room(array, static_cast<uint32_t>(number)))
+        return;
+    element_table *table = array->table;
+    if (table->slots[number])
+        return;
+    table->slots[number] = element;
+    ++table->used;
+    element->indexed_by = array;
+}
+
+// Frees the table after clearing the mark of every element it holds.
+void drop_element_table(cell *array) {
+    element_table *table = array->table;
+    if (!table)
+        return;
+    for (uint32_t i = 0; i < table->capacity && table->used; ++i)
+        if (cell *element = table->slots[i]) {
+            element->indexed_by = nullptr;
+            --table->used;
+        }
+    free_element_table(array);
+}
+
 // SYMTAB[name]: the variable of that name, created if absent.
 cell *symtab_variable(const char *name, uint32_t length) {
     cell *symbol = symlookup(name, length, false);
@@ -143,7 +230,7 @@ struct refill_memory {
     const cell *array = nullptr;
     const cell *head = nullptr;
     uint32_t count = 0;
-    unsigned long links = 0, removals = 0;
+    unsigned long links = 0, removals = 0, insertions = 0;
 };
 refill_memory last_refill;
 
@@ -206,41 +293,56 @@ bool remember_sequential_list(const cell *array) {
 
 } // namespace
 
-const char *elemname(cell *array, cell *subscripts, uint32_t *length) {
+namespace {
+
+// element_name := the name of array[value], the value of a single
+// subscript (null: none).
+void compose_single(const cell *array, const cell *value) {
     uint32_t prefix_length;
     const char *prefix = name_of(array, &prefix_length);
-    if (!is_list_node(subscripts)) {
-        cell *value = subscripts ? resolve_value(subscripts, "exprstring") : nullptr;
-        int32_t number;
-        if (value && integer_subscript(value, &number)) {
-            compose_numbered(prefix, prefix_length, number);
-        } else {
-            uint32_t size = 0;
-            const char *text = value ? value_string(value, &size) : "";
-            compose_name(prefix, prefix_length, text, size);
-        }
+    int32_t number;
+    if (value && integer_subscript(value, &number)) {
+        compose_numbered(prefix, prefix_length, number);
     } else {
-        // Each subscript may call functions that compose names themselves:
-        // gather the parts in a builder of this call, then publish it.
-        text_builder parts;
-        parts.append(prefix, prefix_length);
-        parts.append("[", 1);
-        for (cell *rest = subscripts; rest; rest = is_list_node(rest) ? rest->right : nullptr) {
-            cell *subscript = is_list_node(rest) ? rest->left : rest;
-            if (rest != subscripts) {
-                uint32_t separator_length;
-                const char *separator = value_string(var_SUBSEP, &separator_length);
-                parts.append(separator, separator_length);
-            }
-            uint32_t size;
-            const char *text = exprstring(subscript, &size);
-            parts.append(text, size);
-        }
-        std::free(element_name.text);
-        element_name = parts;
-        parts.text = nullptr;
-        element_number = {};
+        uint32_t size = 0;
+        const char *text = value ? value_string(value, &size) : "";
+        compose_name(prefix, prefix_length, text, size);
     }
+}
+
+// element_name := the name of array[subscripts] for a list of them.
+void compose_list(const cell *array, cell *subscripts) {
+    uint32_t prefix_length;
+    const char *prefix = name_of(array, &prefix_length);
+    // Each subscript may call functions that compose names themselves:
+    // gather the parts in a builder of this call, then publish it.
+    text_builder parts;
+    parts.append(prefix, prefix_length);
+    parts.append("[", 1);
+    for (cell *rest = subscripts; rest; rest = is_list_node(rest) ? rest->right : nullptr) {
+        cell *subscript = is_list_node(rest) ? rest->left : rest;
+        if (rest != subscripts) {
+            uint32_t separator_length;
+            const char *separator = value_string(var_SUBSEP, &separator_length);
+            parts.append(separator, separator_length);
+        }
+        uint32_t size;
+        const char *text = exprstring(subscript, &size);
+        parts.append(text, size);
+    }
+    std::free(element_name.text);
+    element_name = parts;
+    parts.text = nullptr;
+    element_number = {};
+}
+
+} // namespace
+
+const char *elemname(cell *array, cell *subscripts, uint32_t *length) {
+    if (is_list_node(subscripts))
+        compose_list(array, subscripts);
+    else
+        compose_single(array, subscripts ? resolve_value(subscripts, "exprstring") : nullptr);
     *length = element_name.length;
     return element_name.text;
 }
@@ -272,8 +374,29 @@ cell *element_reference(cell *array, cell *subscripts, element_mode mode) {
         const char *text = exprstring(subscripts, &size);
         return symtab_variable(text, size);
     }
-    uint32_t length;
-    elemname(array, subscripts, &length);
+    if (is_list_node(subscripts)) {
+        compose_list(array, subscripts);
+        if (mode == ELEMENT_TEST)
+            return element_symbol(true) ? true_cell : false_cell;
+        return linked_element(array, element_symbol(false));
+    }
+    cell *value = subscripts ? resolve_value(subscripts, "exprstring") : nullptr;
+    uint32_t prefix_length;
+    const char *prefix = name_of(array, &prefix_length);
+    int32_t number;
+    if (value && integer_subscript(value, &number)) {
+        if (cell *element = table_element(array, number))
+            return mode == ELEMENT_TEST ? true_cell : element;
+        compose_numbered(prefix, prefix_length, number);
+        if (mode == ELEMENT_TEST)
+            return element_symbol(true) ? true_cell : false_cell;
+        cell *element = linked_element(array, element_symbol(false));
+        enter_in_table(array, number, element);
+        return element;
+    }
+    uint32_t size = 0;
+    const char *text = value ? value_string(value, &size) : "";
+    compose_name(prefix, prefix_length, text, size);
     if (mode == ELEMENT_TEST)
         return element_symbol(true) ? true_cell : false_cell;
     return linked_element(array, element_symbol(false));
@@ -288,18 +411,34 @@ cell *element_for_key(cell *array, const char *key, uint32_t length) {
     return linked_element(array, element_symbol(false));
 }
 
+// Taking over elements 1 .. n in order moves each to the head of its chain
+// and of the list; when the last refill of this array did just that and no
+// symbol has been entered or removed since, doing it again changes
+// nothing, and neither does deleting the leftovers first, so the elements
+// stay where they are.
 element_refill::element_refill(cell *array) : array_(array) {
     if (!array->right)
         return;
-    if (!refill_remembered(array) && !remember_sequential_list(array)) {
+    if (refill_remembered(array)) {
+        old_count_ = last_refill.count;
+        if (array != var_SYMTAB && last_refill.insertions == symbol_insertions) {
+            // The old elements are on the list and at the heads of their
+            // chains exactly as taking them over again would leave them.
+            in_place_ = last_refill.room;
+            in_place_count_ = old_count_;
+            ++symbol_removals;   // SYMTAB cursors find their place again
+            return;
+        }
+    } else if (remember_sequential_list(array)) {
+        old_count_ = last_refill.count;
+    } else {
         delete_all_elements(array);
         return;
     }
-    old_count_ = last_refill.count;
     array->right = nullptr;
 }
 
-cell *element_refill::element(uint32_t k) {
+cell *element_refill::new_element(uint32_t k) {
     cell *element;
     if (k <= old_count_) {
         element = last_refill.room[k - 1];
@@ -315,8 +454,16 @@ cell *element_refill::element(uint32_t k) {
         const char *prefix = name_of(array_, &prefix_length);
         compose_numbered(prefix, prefix_length, static_cast<int32_t>(k));
         element = linked_element(array_, element_symbol(false));
+        enter_in_table(array_, static_cast<int32_t>(k), element);
+        // An element of that name on another array's list (a local array
+        // named like this one) stays there: this array's elements are not
+        // 1 .. k, and the next refill must not take it over.
+        if (array_->right != element)
+            foreign_ = true;
     }
     room_slot(k - 1) = element;
+    if (in_place_)
+        in_place_ = last_refill.room;   // the room may have grown
     made_ = k;
     return element;
 }
@@ -324,13 +471,28 @@ cell *element_refill::element(uint32_t k) {
 void element_refill::finish() {
     if (!array_)
         return;
-    for (uint32_t k = made_ + 1; k <= old_count_; ++k)
-        remove_symbol(last_refill.room[k - 1], true);
-    last_refill.array = array_;
+    if (in_place_ && made_ < old_count_) {
+        // The leftovers are the newest elements, at the front of the list.
+        cell *newest_kept = made_ ? last_refill.room[made_ - 1] : nullptr;
+        array_->right = newest_kept;
+        if (newest_kept)
+            newest_kept->element_prev = &array_->right;
+    }
+    for (uint32_t k = made_ + 1; k <= old_count_; ++k) {
+        cell *leftover = last_refill.room[k - 1];
+        if (in_place_) {
+            leftover->right = nullptr;
+            leftover->element_prev = nullptr;
+            leftover->flags &= ~V_LINKED;
+        }
+        remove_symbol(leftover, true);
+    }
+    last_refill.array = foreign_ ? nullptr : array_;
     last_refill.head = array_->right;
     last_refill.count = made_;
     last_refill.links = element_links;
     last_refill.removals = symbol_removals;
+    last_refill.insertions = symbol_insertions;
     array_ = nullptr;
 }
 
@@ -368,4 +530,34 @@ void delete_element(cell *element) {
 void delete_all_elements(cell *array) {
     while (array->right)
         delete_element(array->right);
+    drop_element_table(array);
+}
+
+name_number forget_indexed_element(cell *element) {
+    cell *array = element->indexed_by;
+    element->indexed_by = nullptr;
+    element_table *table = array->table;
+    uint32_t length;
+    const char *key = element_key(array, element, &length);
+    name_number number;
+    if (length == 0 || length > 9)
+        return number;
+    for (uint32_t i = 0; i < length; ++i) {
+        number.value = number.value * 10 + static_cast<uint32_t>(key[i] - '0');
+        number.digit_sum += static_cast<unsigned char>(key[i]);
+    }
+    number.digits = length;
+    if (number.value < table->capacity && table->slots[number.value] == element) {
+        table->slots[number.value] = nullptr;
+        --table->used;
+    }
+    return number;
+}
+
+void free_element_table(cell *array) {
+    if (!array->table)
+        return;
+    std::free(array->table->slots);
+    std::free(array->table);
+    array->table = nullptr;
 }

@@ -135,7 +135,11 @@ struct cell {
     uint32_t length;         // string length when V_STR
     uint32_t name_length;    // symbol: bytes in name
     cell *link;              // next in bucket chain; temporary: next on overflow list
-    cell *left;              // node: first child
+    union {
+        cell *left;                   // node: first child
+        struct element_table *table;  // ARRAY: its elements by integer subscript, or null
+        cell *indexed_by;             // element: the array whose table holds it, or null
+    };
     cell *right;             // node: second child; ARRAY: newest element;
                              // element: next older element; PARAM: current binding
                              // (a binding whose link is set stands for that variable
@@ -154,7 +158,6 @@ struct cell {
 
     // Symbol-table bookkeeping (symbols only).
     cell **chain_prev;       // the pointer that points at this symbol; null when not in the table
-    cell *shadow;            // the older symbol of the same name that this one hides
     cell **element_prev;     // element: the pointer that points at it in its array's list
 };
 
@@ -210,6 +213,9 @@ struct symbol_cursor {
 cell *next_assigned_variable(symbol_cursor &cursor);
 // Counts every symbol removed from the table (iterators check it).
 extern unsigned long symbol_removals;
+// Counts every symbol entered; with symbol_removals, tells whether any
+// chain has changed since a moment.
+extern unsigned long symbol_insertions;
 
 // The built-in variables, remembered for fast access.
 extern cell *var_FILENAME, *var_NF, *var_NR, *var_OFS, *var_ORS, *var_OFMT,
@@ -317,13 +323,26 @@ public:
     ~element_refill() { finish(); }
     element_refill(const element_refill &) = delete;
     element_refill &operator=(const element_refill &) = delete;
-    cell *element(uint32_t k);
+    cell *element(uint32_t k) {
+        if (k <= in_place_count_) {
+            made_ = k;
+            return in_place_[k - 1];
+        }
+        return new_element(k);
+    }
     void finish();
 
 private:
+    cell *new_element(uint32_t k);
+
     cell *array_;
+    // While the old elements are used in place: they are in_place_[0 ..
+    // in_place_count_ - 1] (null and 0 otherwise).
+    cell **in_place_ = nullptr;
+    uint32_t in_place_count_ = 0;
     uint32_t old_count_ = 0;   // old elements 1 .. old_count_ can be taken over
     uint32_t made_ = 0;        // elements 1 .. made_ given out
+    bool foreign_ = false;     // an element given out is on another array's list
 };
 // Makes the array's list hold `count` (at least 1) elements in that order.
 void relink_elements(cell *array, cell **elements, std::size_t count);
@@ -331,6 +350,12 @@ void relink_elements(cell *array, cell **elements, std::size_t count);
 const char *element_key(const cell *array, const cell *element, uint32_t *length);
 void delete_element(cell *element);
 void delete_all_elements(cell *array);
+// An element leaves the table of the array that indexes it (before it is
+// removed from the symbol table); returns the number its name ends in.
+name_number forget_indexed_element(cell *element);
+// Frees an array's table without looking at its elements (everything is
+// being freed).
+void free_element_table(cell *array);
 
 // ---------------------------------------------------------------------------
 // Temporaries.

@@ -109,6 +109,8 @@ cell *allocate_cell(bool permanent) {
 }
 
 void release_contents(cell *c) {
+    if (c->kind == ARRAY && c->table)
+        free_element_table(c);
     if (c->kind == REGEX && c->value.regex) {
         re_free(c->value.regex);
         std::free(c->value.regex);

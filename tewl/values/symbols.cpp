@@ -2,25 +2,34 @@
 // byte sum of the name, new symbols at the head of their chain.  SYMTAB
 // iteration shows that order.  Finding a name never walks a chain: an
 // exact-name index (open addressing, linear probing) maps every name to its
-// newest symbol, and each symbol points at the older one it hides, so the
-// result is the one the chain walk would give.
+// newest symbol, and a side table maps each symbol that hides an older one
+// of its name (parameters, functions named like variables) to that one, so
+// the result is the one the chain walk would give.
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "tewl/values/cell.h"
 #include "tewl/values/storage.h"
 
 char empty_string[1] = "";
 unsigned long symbol_removals;
+unsigned long symbol_insertions;
 
 namespace {
 
 cell *buckets[SYMBOL_BUCKETS];
 
-struct index_slot {
-    cell *symbol;   // newest symbol of this name, null when the slot is free
-    uint32_t mixed; // hash_of() of the name
-};
+// An index slot is one word: the symbol's address (records are 8-byte
+// aligned and user addresses have at most 48 bits) above the low
+// HASH_BITS bits of the name's mixing hash; 0 when the slot is free.  One
+// word per slot halves the index of a large array.  The hash bits tell
+// most names apart without reading the symbol, and give a symbol's home
+// slot while the index has at most 2^HASH_BITS slots; a larger index
+// hashes the name again where it needs the home.
+constexpr unsigned HASH_BITS = 19;
+constexpr uint64_t HASH_MASK = (uint64_t{1} << HASH_BITS) - 1;
+using index_slot = uint64_t;
 
 index_slot *index_slots;
 uint32_t index_capacity;  // a power of two, or 0
@@ -28,6 +37,19 @@ uint32_t index_used;
 // The slot of the symbol found or entered last: deleting an element right
 // after looking it up finds its slot without hashing the name again.
 uint32_t last_slot;
+
+// Each symbol that hides an older one of the same name, with that one.
+std::unordered_map<const cell *, cell *> &hidden_symbols = *new std::unordered_map<const cell *, cell *>;
+
+inline cell *slot_symbol(index_slot slot) { return reinterpret_cast<cell *>((slot >> HASH_BITS) << 3); }
+inline uint32_t slot_hash(index_slot slot) { return static_cast<uint32_t>(slot & HASH_MASK); }
+
+index_slot make_slot(const cell *symbol, uint32_t mixed) {
+    auto address = reinterpret_cast<uintptr_t>(symbol);
+    if ((address >> 48) != 0 || (address & 7) != 0)
+        report_error("insufficient memory for string storage");
+    return (static_cast<uint64_t>(address >> 3) << HASH_BITS) | (mixed & HASH_MASK);
+}
 
 struct name_hash {
     uint16_t sum;    // byte sum: selects the chain
@@ -94,12 +116,20 @@ bool same_name(const cell *symbol, const char *name, std::size_t length) {
 
 // The slot holding `name`, or the free slot where it would go.
 uint32_t find_slot(const char *name, std::size_t length, uint32_t mixed) {
-    uint32_t mask = index_capacity - 1;
+    uint32_t mask = index_capacity - 1, check = mixed & HASH_MASK;
     for (uint32_t at = mixed & mask;; at = (at + 1) & mask) {
-        const index_slot &slot = index_slots[at];
-        if (!slot.symbol || (slot.mixed == mixed && same_name(slot.symbol, name, length)))
+        index_slot slot = index_slots[at];
+        if (!slot || (slot_hash(slot) == check && same_name(slot_symbol(slot), name, length)))
             return at;
     }
+}
+
+// The slot where the search for the slot's symbol starts.
+uint32_t home_of(index_slot slot, uint32_t mask) {
+    if (mask <= HASH_MASK)
+        return slot_hash(slot) & mask;
+    const cell *symbol = slot_symbol(slot);
+    return hash_of(symbol->name, symbol->name_length).mixed & mask;
 }
 
 void grow_index() {
@@ -108,11 +138,12 @@ void grow_index() {
     index_capacity = old_capacity ? old_capacity * 2 : 1024;
     index_slots = static_cast<index_slot *>(checked_malloc(sizeof(index_slot) * index_capacity));
     std::memset(index_slots, 0, sizeof(index_slot) * index_capacity);
+    uint32_t mask = index_capacity - 1;
     for (uint32_t i = 0; i < old_capacity; ++i) {
-        if (!old[i].symbol)
+        if (!old[i])
             continue;
-        uint32_t mask = index_capacity - 1, at = old[i].mixed & mask;
-        while (index_slots[at].symbol)
+        uint32_t at = home_of(old[i], mask);
+        while (index_slots[at])
             at = (at + 1) & mask;
         index_slots[at] = old[i];
     }
@@ -124,8 +155,8 @@ void grow_index() {
 void free_slot(uint32_t at) {
     uint32_t mask = index_capacity - 1;
     uint32_t hole = at;
-    for (uint32_t next = (hole + 1) & mask; index_slots[next].symbol; next = (next + 1) & mask) {
-        uint32_t home = index_slots[next].mixed & mask;
+    for (uint32_t next = (hole + 1) & mask; index_slots[next]; next = (next + 1) & mask) {
+        uint32_t home = home_of(index_slots[next], mask);
         // The entry may move into the hole when its home is not in (hole, next].
         bool home_after_hole = ((next - home) & mask) >= ((next - hole) & mask);
         if (home_after_hole) {
@@ -133,7 +164,7 @@ void free_slot(uint32_t at) {
             hole = next;
         }
     }
-    index_slots[hole].symbol = nullptr;
+    index_slots[hole] = 0;
 }
 
 void link_at_head(cell *symbol) {
@@ -158,6 +189,7 @@ constexpr uint32_t NO_SLOT = ~0u;
 // Puts a new symbol in front of its bucket's chain and in the index;
 // `free_at` is the free slot a lookup of the name has just found, if any.
 void enter_symbol(cell *symbol, name_hash hash, uint32_t free_at) {
+    ++symbol_insertions;
     symbol->hash = hash.sum;
     link_at_head(symbol);
 
@@ -166,21 +198,21 @@ void enter_symbol(cell *symbol, name_hash hash, uint32_t free_at) {
         free_at = NO_SLOT;
     }
     uint32_t at = free_at != NO_SLOT ? free_at : find_slot(symbol->name, symbol->name_length, hash.mixed);
-    if (index_slots[at].symbol) {
-        symbol->shadow = index_slots[at].symbol;
-    } else {
-        symbol->shadow = nullptr;
+    if (index_slots[at])
+        hidden_symbols[symbol] = slot_symbol(index_slots[at]);
+    else
         ++index_used;
-    }
-    index_slots[at] = {symbol, hash.mixed};
+    index_slots[at] = make_slot(symbol, hash.mixed);
     last_slot = at;
 }
 
-// The index slot that holds `symbol` or the newest symbol of its name.
-uint32_t slot_of(const cell *symbol) {
-    if (last_slot < index_capacity && index_slots[last_slot].symbol == symbol)
+// The index slot that holds `symbol` or the newest symbol of its name;
+// `number` is what its name ends in, when known.
+uint32_t slot_of(const cell *symbol, const name_number &number) {
+    if (last_slot < index_capacity && slot_symbol(index_slots[last_slot]) == symbol)
         return last_slot;
-    name_hash hash = hash_of(symbol->name, symbol->name_length);
+    name_hash hash = number.digits ? hash_parts(symbol->name, symbol->name_length, number)
+                                   : hash_of(symbol->name, symbol->name_length);
     return find_slot(symbol->name, symbol->name_length, hash.mixed);
 }
 
@@ -198,9 +230,9 @@ cell *symlookup(const char *name, std::size_t length, name_hash hash, bool looku
     uint32_t at = NO_SLOT;
     if (index_capacity) {
         at = find_slot(name, length, hash.mixed);
-        if (index_slots[at].symbol) {
+        if (index_slots[at]) {
             last_slot = at;
-            return index_slots[at].symbol;
+            return slot_symbol(index_slots[at]);
         }
     }
     if (lookup_only)
@@ -236,24 +268,45 @@ void remove_symbol(cell *symbol, bool release) {
     if (!symbol->chain_prev)
         return;
     ++symbol_removals;
+    name_number number;
+    if (symbol->kind == VAR && symbol->indexed_by)
+        number = forget_indexed_element(symbol);
     unlink_from_chain(symbol);
 
-    uint32_t at = slot_of(symbol);
-    if (index_slots[at].symbol == symbol) {
-        if (symbol->shadow) {
-            index_slots[at].symbol = symbol->shadow;
+    uint32_t at = slot_of(symbol, number);
+    cell *hidden = nullptr;
+    if (!hidden_symbols.empty()) {
+        auto found = hidden_symbols.find(symbol);
+        if (found != hidden_symbols.end()) {
+            hidden = found->second;
+            hidden_symbols.erase(found);
+        }
+    }
+    cell *newest = slot_symbol(index_slots[at]);
+    if (newest == symbol) {
+        if (hidden) {
+            index_slots[at] = (index_slots[at] & HASH_MASK) | (make_slot(hidden, 0) & ~HASH_MASK);
         } else {
             free_slot(at);
             --index_used;
         }
     } else {
-        cell *newer = index_slots[at].symbol;
-        while (newer && newer->shadow != symbol)
-            newer = newer->shadow;
-        if (newer)
-            newer->shadow = symbol->shadow;
+        // A newer symbol of the name hides this one: the one that hides it
+        // directly now hides what this one hid.
+        for (cell *newer = newest; newer;) {
+            auto found = hidden_symbols.find(newer);
+            if (found == hidden_symbols.end())
+                break;
+            if (found->second == symbol) {
+                if (hidden)
+                    found->second = hidden;
+                else
+                    hidden_symbols.erase(found);
+                break;
+            }
+            newer = found->second;
+        }
     }
-    symbol->shadow = nullptr;
 
     if (release) {
         release_symbol(symbol);
@@ -308,6 +361,7 @@ void reset_symbol_table() {
     }
     std::free(index_slots);
     index_slots = nullptr;
+    hidden_symbols.clear();
     index_capacity = index_used = 0;
     free_permanent_cells();
 }

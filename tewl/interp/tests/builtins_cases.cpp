@@ -59,6 +59,24 @@ TEST(TewlBuiltins, Split) {
          "3\n2 y\n1 x\n"},
         {"split again after asort", "function after(arr, i, j) { return arr[i] > arr[j] } BEGIN { split(\"5 3 9 1\", a); asort(a, \"after\"); split(\"4 4 4\", a); for (k in a) printf \"%s=%s \", k, a[k]; print \"\" }",
          "3=4 2=4 1=4 \n"},
+        // Splitting the same array again with nothing entered or removed in
+        // between leaves the elements in place; growing and shrinking must
+        // still give the chain order (a[12, a[21 and a__ share a bucket)
+        // and list of delete-then-create, and a symbol entered in between
+        // sends the elements to the head of their chains again.
+        {"split again and again: growing and shrinking", "BEGIN { a__ = 1; split(\"a b c d e f g h i j k l m n o p q r s t u v\", a); split(\"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22\", a); split(\"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15\", a); split(\"1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 22 23\", a); for (k in SYMTAB) if (k ~ /^a(\\[(12|21)|__)$/) printf \"%s \", k; for (k in a) n++; print n, a[23], (24 in a), (16 in a) }",
+         "a[21 a[12 a__ 23 23 0 1\n"},
+        {"split again after a symbol was entered", "BEGIN { split(\"a b\", a); SYMTAB[\"b[0\"] = 1; split(\"c d\", a); for (k in SYMTAB) if (k == \"a[1\" || k == \"b[0\") printf \"%s \", k; print \"\" }",
+         "a[1 b[0 \n"},
+        {"split again to nothing and back", "BEGIN { split(\"a b c\", a); split(\"\", a); for (k in a) print k; split(\"c\", a); split(\"d e\", a); for (k in a) printf \"%s=%s \", k, a[k]; print \"\" }",
+         "2=e 1=d \n"},
+        {"split again inside a walk of SYMTAB", "BEGIN { split(\"a b c d\", a); split(\"x y\", a); for (k in SYMTAB) if (k ~ /^a\\[/) { print k; split(\"p q r\", a) } for (k in a) printf \"%s=%s \", k, a[k]; print \"\" }",
+         "a[1\na[2\na[3\n3=r 2=q 1=p \n"},
+        // A local array shares element names with an outer call's local
+        // array of the same name: the outer element that splitting meets
+        // stays on the outer list (taking it over again made a cycle).
+        {"split into a local array named like an outer one", "function g(   a) { split(\"p q r s\", a); SYMTAB[\"v\" ++n] = 1; split(\"t u v w\", a); return a[3] } function f(   a) { a[3] = \"outer\"; r = g(); for (k in a) printf \"%s=%s \", k, a[k]; print r } BEGIN { f(); f() }",
+         "3=v v\n3=v v\n"},
         {"split into SYMTAB sets variables", "BEGIN { n = split(\"p q\", SYMTAB); print n, SYMTAB[\"1\"] SYMTAB[\"2\"] }", "2 pq\n"},
         {"split into a parameter's array", "function f(arr) { return split(\"p q\", arr) } BEGIN { print f(w), w[2] }", "2 q\n"},
         {"second argument not an array", "BEGIN { x = 1; split(\"a\", x) }", "", "", {},

@@ -59,6 +59,37 @@ TEST(TewlStatements, Delete) {
     tewl_test::expect_cases(cases);
 }
 
+// Elements with integer subscripts are also found by number, without
+// their names; every other way of reaching an element (a string
+// subscript, in, SYMTAB, delete, split, a function's local array named
+// like a global one) must meet the same element, created either way.
+TEST(TewlStatements, ElementsByNumberAndByName) {
+    const Case cases[] = {
+        {"made by number, reached by name", "BEGIN { a[1] = \"x\"; print a[\"1\"], (\"1\" in a), SYMTAB[\"a[1\"]; delete a[\"1\"]; print (1 in a), (\"1\" in a) }",
+         "x 1 x\n0 0\n"},
+        {"made by name, reached by number", "BEGIN { b[\"7\"] = \"s\"; print b[7], (7 in b); delete b[7]; print (\"7\" in b), (7 in b) }",
+         "s 1\n0 0\n"},
+        {"made through SYMTAB before the array", "BEGIN { SYMTAB[\"c[2\"] = 5; print c[2], (2 in c); for (k in c) print \"key\", k }",
+         "5 1\nkey 2\n"},
+        {"a local array named like a global one", "function f(   p) { p[1] = \"l\"; p[2] = \"l2\"; return p[1] p[2] } BEGIN { p[1] = \"g\"; print f(), p[1], (2 in p) }",
+         "ll2 l 0\n"},
+        {"a local array meets a global element made by name", "function h(   p) { p[3] = \"h\"; return (3 in p) } BEGIN { p[\"3\"] = \"gs\"; print h(), p[3]; delete p[3]; print (3 in p), h() }",
+         "1 h\n0 1\n"},
+        {"recursion with local arrays", "function g(n,   q) { q[1] = n; if (n > 0) g(n - 1); return q[1] } BEGIN { print g(3) }", "0\n"},
+        {"whole reals, negatives and other numbers", "BEGIN { d[2.0] = \"two\"; d[-1] = \"m\"; d[0.5] = \"h\"; d[1e6] = \"big\"; d[-0] = \"z\"; print d[2], d[\"-1\"], d[\"0.5\"], d[1000000] \"|\" d[0] }",
+         "two m h |z\n"},
+        {"split shrinks, then a new element", "BEGIN { split(\"a b c d e\", e); print e[5], (5 in e); split(\"x y\", e); print (5 in e), e[2], (3 in e); e[3] = \"new\"; for (k in e) printf \"%s \", k; print \"\" }",
+         "e 1\n0 y 0\n3 2 1 \n"},
+        {"delete the array, then elements again", "BEGIN { for (i = 0; i < 100; i++) z[i] = i; delete z; print (5 in z); z[5] = 1; print (5 in z), (6 in z) }",
+         "0\n1 0\n"},
+        {"every other element deleted", "BEGIN { for (i = 0; i < 50; i++) w[i] = i; for (i = 0; i < 50; i += 2) delete w[i]; n = 0; for (k in w) n += k % 2; print n, (48 in w), (49 in w) }",
+         "25 0 1\n"},
+        {"scattered large subscripts", "BEGIN { s[100000] = 1; s[0] = 2; for (i = 1; i < 40; i++) s[i * 1000] = i; print s[100000], s[0], s[39000], (40000 in s) }",
+         "1 2 39 0\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
 TEST(TewlStatements, NextAndExit) {
     const Case cases[] = {
         {"next skips the rest", "NR == 2 { next } { print }", "a\nc\n", "a\nb\nc\n"},

@@ -249,24 +249,29 @@ TEST_F(Values, HiddenNamesComeBackInOrder) {
     EXPECT_EQ(symlookup("p", true), nullptr);
 }
 
+// Enough elements that the index outgrows the slots whose hash bits give
+// each symbol's home, so growing and deleting hash names again.
 TEST_F(Values, LargeArraysKeepEveryElement) {
+    constexpr int COUNT = 300000;
     cell *a = symlookup("a", false);
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < COUNT; ++i)
         assigncell(element_reference(a, make_int(i), ELEMENT_REFERENCE), make_int(i));
-    for (int i = 0; i < 100000; i += 7) {
+    for (int i = 0; i < COUNT; i += 7) {
         cell *e = element_reference(a, make_int(i), ELEMENT_TEST);
         ASSERT_EQ(e, true_cell);
     }
-    for (int i = 0; i < 100000; i += 2)
+    for (int i = 0; i < COUNT; i += 2)
         delete_element(element_reference(a, make_int(i), ELEMENT_REFERENCE));
     int count = 0;
     for (cell *e = a->right; e; e = e->right) {
         ++count;
         ASSERT_EQ(exprint(e) % 2, 1);
     }
-    EXPECT_EQ(count, 50000);
-    for (int i = 1; i < 100000; i += 2)
+    EXPECT_EQ(count, COUNT / 2);
+    for (int i = 1; i < COUNT; i += 2)
         ASSERT_EQ(element_reference(a, make_int(i), ELEMENT_TEST), true_cell);
+    for (int i = 0; i < COUNT; i += 2)
+        ASSERT_EQ(element_reference(a, make_int(i), ELEMENT_TEST), false_cell);
 }
 
 TEST_F(Values, TemporariesComeFromThePoolAndOverflow) {
