@@ -236,19 +236,13 @@ bool next_field(const splitter &how, split_cursor &cursor, unsigned found, const
 unsigned split_text(const splitter &how, const char *text, uint32_t length, field_store store,
                     void *context) {
     unsigned count = 0;
-    if (how.kind == SPLIT_BLANKS) {
-        const unsigned char *p = reinterpret_cast<const unsigned char *>(text), *end = p + length;
-        for (;;) {
-            p = skip_blanks(p);
-            if (p >= end)
-                return count;
-            const unsigned char *start = p;
-            p = field_end(p, end);
-            store(context, ++count, reinterpret_cast<const char *>(start), reinterpret_cast<const char *>(p));
-        }
-    }
     split_cursor cursor{text, text + length};
     const char *start, *stop;
+    if (how.kind == SPLIT_BLANKS) {   // the usual case, without a dispatch per field
+        while (blank_field(cursor, &start, &stop))
+            store(context, ++count, start, stop);
+        return count;
+    }
     while (next_field(how, cursor, count, &start, &stop))
         store(context, ++count, start, stop);
     return count;

@@ -7,6 +7,13 @@ namespace {
 
 using tewl_test::Case;
 
+std::string repeated_line(const std::string &line, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += line;
+    return text;
+}
+
 TEST(TewlRecords, Readers) {
     const Case cases[] = {
         {"paragraph mode", "BEGIN { RS = \"\" } { print NR \": \" $0 \"|\" NF }", "1: a\nb|2\n2: c|1\n",
@@ -18,6 +25,11 @@ TEST(TewlRecords, Readers) {
         {"only the first character of RS", "BEGIN { RS = \";x\" } { print }", "a\nxb\n", "a;xb"},
         {"last line without newline", "{ print NR \":\" $0 }", "1:a\n2:b\n", "a\nb"},
         {"blank line is a record", "END { print NR }", "3\n", "a\n\nb\n"},
+        // 100 000 bytes: a record lies across the end of the first read.
+        {"records across a refill", "{ n += length($0) } END { print NR, n }", "1000 99000\n",
+         repeated_line(std::string(99, 'x') + "\n", 1000)},
+        {"records across a refill, one-character RS", "BEGIN { RS = \";\" } { n += length($0) } END { print NR, n }",
+         "1000 99000\n", repeated_line(std::string(99, 'x') + ";", 1000)},
     };
     tewl_test::expect_cases(cases);
 }
