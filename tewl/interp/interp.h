@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "regex/regex.h"
+#include "runtime/handles.h"
 #include "tewl/values/cell.h"
 
 // ---------------------------------------------------------------------------
@@ -234,9 +235,15 @@ bool close_named_stream(const char *name, uint32_t length);
 void close_all_streams();
 // Standard output as a stream on handle 1, so that a failed write leaves its
 // error number for the report (the C library's stdout when handle 1 is closed).
-std::FILE *standard_output();
+extern std::FILE *standard_output_stream;   // null until first used
+std::FILE *open_standard_output();
+inline std::FILE *standard_output() {
+    return standard_output_stream ? standard_output_stream : open_standard_output();
+}
 void flush_standard_output();
-void write_output(std::FILE *out, const char *text, std::size_t count);
+inline void write_output(std::FILE *out, const char *text, std::size_t count) {
+    rt::put_text(out, text, count);
+}
 in_stream *main_input_for_getline();
 
 // ---------------------------------------------------------------------------

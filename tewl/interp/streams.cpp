@@ -160,16 +160,13 @@ void write_value(std::FILE *out, cell *value) {
 
 } // namespace
 
-void write_output(std::FILE *out, const char *text, std::size_t count) {
-    if (count == 1)
-        putc_unlocked(*text, out);
-    else
-        fwrite_unlocked(text, 1, count, out);
-}
+std::FILE *standard_output_stream;
 
-std::FILE *standard_output() {
-    static std::FILE *stream = rt::fdopen(1, "w");
-    return stream ? stream : stdout;
+std::FILE *open_standard_output() {
+    standard_output_stream = rt::fdopen(1, "w");
+    if (!standard_output_stream)
+        standard_output_stream = stdout;
+    return standard_output_stream;
 }
 
 void flush_standard_output() { std::fflush(standard_output()); }

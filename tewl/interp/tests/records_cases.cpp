@@ -28,6 +28,8 @@ TEST(TewlRecords, Readers) {
         // 100 000 bytes: a record lies across the end of the first read.
         {"records across a refill", "{ n += length($0) } END { print NR, n }", "1000 99000\n",
          repeated_line(std::string(99, 'x') + "\n", 1000)},
+        {"records across a refill and a full output buffer", "{ print }",
+         repeated_line(std::string(99, 'x') + "\n", 1000), repeated_line(std::string(99, 'x') + "\n", 1000)},
         {"records across a refill, one-character RS", "BEGIN { RS = \";\" } { n += length($0) } END { print NR, n }",
          "1000 99000\n", repeated_line(std::string(99, 'x') + ";", 1000)},
     };
