@@ -72,7 +72,7 @@ number operand_number(cell *operand, bool as_real) {
     }
     if (operand->kind == FIELD) {
         uint32_t length;
-        const char *text = field_text(exprint(operand->left), &length);
+        const char *text = field_text(field_number(operand), &length);
         uint16_t flags = classify(text, length);
         if (as_real || (flags & V_REALLIKE))
             return real_number(text_to_real(text, length));

@@ -11,7 +11,7 @@ namespace {
 
 // A comparison or assignment operand: nodes evaluated, a parameter
 // replaced by its binding, an array read as the never-assigned value.
-cell *soft_value(cell *c) {
+inline cell *soft_value(cell *c) {
     switch (c->kind) {
     case VALUE:
     case VAR:
@@ -46,7 +46,11 @@ bool comparison_holds(cell *node) {
     cell *right = soft_value(node->right);
     --hold_count;
     int order;
-    if (is_plain_string(left->flags) || is_plain_string(right->flags)) {
+    uint16_t both = left->flags & right->flags, either = left->flags | right->flags;
+    if ((both & V_INT) && !(either & (V_REAL | V_REALLIKE))) {   // two integers, the usual case
+        int32_t a = left->value.ival, b = right->value.ival;
+        order = a < b ? -1 : a > b ? 1 : 0;
+    } else if (is_plain_string(left->flags) || is_plain_string(right->flags)) {
         uint32_t rlen, llen;
         const char *rtext = value_string(right, &rlen);
         // Only one side can be a number here, so the conversion buffer
@@ -283,7 +287,7 @@ cell *exprreduce(cell *node) {
     case CALL:
         return callfunc(node);
     case FIELD:
-        return fieldref(exprint(node->left));
+        return fieldref(field_number(node));
     case IN:
         return element_reference(array_operand(node->left), node->right, ELEMENT_TEST);
     case INDEX:

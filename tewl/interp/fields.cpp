@@ -385,7 +385,8 @@ const char *field_text(int32_t n, uint32_t *length) {
         *length = record_length;
         return literal_buffer;
     }
-    if (n > 0)
+    // A field already split is read without a call.
+    if (n > 0 && !(fields_split && static_cast<uint32_t>(n) <= field_count))
         split_until(static_cast<unsigned>(n));
     if (n < 0 || static_cast<uint32_t>(n) > field_count) {
         *length = 0;
@@ -403,7 +404,7 @@ cell *fieldref(int32_t n) {
     if (n == 0) {
         value = make_string(literal_buffer, record_length, S_CLASSIFY);
     } else {
-        if (n > 0)
+        if (n > 0 && !(fields_split && static_cast<uint32_t>(n) <= field_count))
             split_until(static_cast<unsigned>(n));
         if (n < 0 || static_cast<uint32_t>(n) > field_count)
             return make_string(const_cast<char *>(none_text), 0, 0);

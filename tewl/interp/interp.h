@@ -148,6 +148,14 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream);
 void splitrecord();
 void forget_record_split();   // a new record was read: nothing split yet
 cell *fieldref(int32_t n);
+// The number of a FIELD node's field: a constant or a variable holding an
+// integer is read at once, anything else evaluated.
+inline int32_t field_number(cell *field) {
+    cell *index = field->left;
+    if ((index->kind == VALUE || index->kind == VAR) && (index->flags & V_INT))
+        return index->value.ival;
+    return exprint(index);
+}
 // The text of $n (split on demand); "" for a field that does not exist.
 const char *field_text(int32_t n, uint32_t *length);
 // The text of an operand for a use that needs only its text: a field's
@@ -155,7 +163,7 @@ const char *field_text(int32_t n, uint32_t *length);
 // Valid until the next conversion of a number or change of the record.
 inline const char *operand_text(cell *operand, uint32_t *length) {
     if (operand->kind == FIELD)
-        return field_text(exprint(operand->left), length);
+        return field_text(field_number(operand), length);
     return exprstring(operand, length);
 }
 cell *fieldassign(int32_t n, cell *value);

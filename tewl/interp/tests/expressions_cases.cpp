@@ -16,6 +16,12 @@ TEST(TewlExpressions, Comparisons) {
         {"high bytes sort before ASCII", "BEGIN { print (\"\\351\" < \"a\"), (\"a\" < \"ab\"), (\"a\" > \"a\\351\") }",
          "1 1 1\n"},
         {"field with string constant", "{ print ($1 < \"abc\") }", "1\n", "10\n"},
+        // Two integers compare without conversion; a real or a string on
+        // either side takes the general way.
+        {"integers beside reals and strings",
+         "BEGIN { a = 2; b = -3; r = 2.5; print (a > b), (b < a), (a == 2), (a < r), (3 > r), (a >= 2), (a != 2), "
+         "(10 < \"9\"), (-2147483648 < 2147483647), (2147483647 + 1 > 2147483647) }",
+         "1 1 1 1 1 1 0 1 1 1\n"},
     };
     tewl_test::expect_cases(cases);
 }

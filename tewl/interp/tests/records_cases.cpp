@@ -72,6 +72,8 @@ TEST(TewlRecords, FieldReferenceAndAssignment) {
         {"assigning $0 splits again", "{ $0 = \"x y\"; print NF, $2 }", "2 y\n", "a b c\n"},
         {"field from a field", "{ $3 = $1; $1 = $2; print }", "b b a\n", "a b c\n"},
         {"increment a field", "{ i = 2; $i++; print }", "a 6 c\n", "a 5 c\n"},
+        {"field numbers of every kind", "{ i = 2; r = 2.9; s = \"3\"; print $i, $r, $s, $(i + 1), $NF, $(-0) }",
+         "b b c c c a b c\n", "a b c\n"},
         {"NF always current when named", "{ $0 = \"p q r s\"; print NF }", "4\n", "a\n"},
     };
     tewl_test::expect_cases(cases);
