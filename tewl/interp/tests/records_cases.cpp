@@ -41,6 +41,12 @@ TEST(TewlRecords, Splitters) {
         {"single character keeps empty fields", "{ print NF; for (i = 1; i <= NF; i++) printf \"[%s]\", $i; print \"\" }",
          "5\n[][a][][b][]\n", ",a,,b,\n", {}, "", 0, {}, {}, {"-F,"}},
         {"blanks", "{ print NF, $1, $2 }", "2 a b\n0  \n", "  a  b  \n   \n"},
+        // Runs of ordinary characters are copied 16 bytes at a time: runs
+        // shorter and longer than that, a NUL inside a field, every blank.
+        {"blanks of every kind around short and long fields",
+         "BEGIN { RS = \";\" } { printf \"%d:\", NF; for (i = 1; i <= NF; i++) printf \" %d\", length($i); print \"\" }",
+         "5: 1 2 40 3 17\n", std::string("a\tbb\n") + std::string(40, 'y') + " d" + std::string("\0e", 2) + " " +
+                                  std::string(17, 'z') + " \t;"},
         {"tab is a plain character for one-character FS", "BEGIN { FS = \"\\t\" } { print NF, $2 }", "3 \n",
          "a\t\tb\n"},
         {"pipe and dot are literal", "BEGIN { FS = \"|\" } { print $2 } ", "b.c\n", "a|b.c\n"},
@@ -136,6 +142,11 @@ TEST(TewlRecords, LimitsOfBothProfiles) {
     const Case cases[] = {
         {"long line is cut (standard)", "{ print length($0) }", "19999\n5001\n", long_line, {}, "", 0, {}, {}, {},
          "tewl"},
+        // A field that runs to the end of a full record buffer.
+        {"long line split (standard)", "{ print NF, length($1) }", "1 19999\n1 5001\n", long_line, {}, "", 0, {}, {}, {},
+         "tewl"},
+        {"long line split (small)", "{ n += NF; l += length($1) } END { print n, l }", "13 25000\n", long_line, {}, "", 0,
+         {}, {}, {}, "tewl-small"},
         {"long line is cut (small)", "{ print length($0) }", [] {
              std::string out;
              for (int i = 0; i < 12; ++i)
