@@ -84,11 +84,24 @@ number operand_number(cell *operand, bool as_real) {
     return integer_number((value->flags & V_INT) ? value->value.ival : value_int(value));
 }
 
+// operand_number without a call for the commonest operands, constants and
+// variables that hold only a number.
+inline number leaf_number(cell *operand, bool as_real) {
+    if (operand->kind == VALUE || operand->kind == VAR) {
+        uint16_t flags = operand->flags & (V_INT | V_REAL | V_REALLIKE | V_STR);
+        if (flags == V_INT)
+            return as_real ? real_number(operand->value.ival) : integer_number(operand->value.ival);
+        if ((flags & ~V_REALLIKE) == V_REAL)
+            return real_number(operand->value.rval);
+    }
+    return operand_number(operand, as_real);
+}
+
 } // namespace
 
 number arithmetic_number(uint16_t kind, cell *left, cell *right) {
-    number a = operand_number(left, false);
-    number b = operand_number(right, a.real);
+    number a = leaf_number(left, false);
+    number b = leaf_number(right, a.real);
     if (a.real || b.real)
         return real_arithmetic(kind, a.real ? a.value : a.integer, b.real ? b.value : b.integer);
     return integer_arithmetic(kind, a.integer, b.integer);

@@ -32,6 +32,11 @@ TEST(TewlExpressions, Arithmetic) {
          "1000000 1 -1 3.5 2 1024\n"},
         {"overflow falls back to reals", "BEGIN { x = 2147483647 + 1; print (x > 2147483647), x; print (-2147483648 * -1 > 0) }",
          "1 2.14748e+09\n1\n"},
+        // Constants and variables holding a number are read directly; the
+        // others are converted.
+        {"operands of every kind", "BEGIN { i = 3; r = 0.5; s = \"2\"; t = \"1.5\"; "
+         "print i + r, r + i, i * s, t * i, s - r, i % 2, r * 2, i / 2, 2147483647 + i }",
+         "3.5 3.5 6 4.5 1.5 1 1 1.5 2.14748e+09\n"},
         {"real modulus", "BEGIN { print 7.5 % 2, -7.5 % 2 }", "1.5 -1.5\n"},
         {"strings as numbers", "BEGIN { print \"1.5 \" + 0, \"1.5\" + 0, \"3x\" + 1, \" 12\" + 0 }", "1 1.5 4 12\n"},
         {"division by zero", "BEGIN { x = 0; print 1 / x }", "", "", {},
