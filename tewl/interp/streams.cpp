@@ -129,6 +129,10 @@ void close_entry(stream_entry &entry) {
 
 // The text of OFS or ORS; a number is converted into `local`.
 const char *separator_text(cell *variable, uint32_t *length, char (&local)[32]) {
+    if ((variable->flags & (V_STR | V_INT | V_REAL)) == V_STR) {   // the usual case, a string
+        *length = variable->length;
+        return variable->value.sval;
+    }
     const char *text = value_string(variable, length);
     if (variable->flags & V_STR)
         return text;
