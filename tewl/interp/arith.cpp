@@ -78,7 +78,7 @@ number operand_number(cell *operand, bool as_real) {
             return real_number(text_to_real(text, length));
         return integer_number(text_to_int(text, length));
     }
-    cell *value = operand_value(operand);
+    cell *value = operand->kind == BUILTIN ? call_builtin(operand) : operand_value(operand);
     if (as_real || is_real(value))
         return real_number((value->flags & V_REAL) ? value->value.rval : value_real(value));
     return integer_number((value->flags & V_INT) ? value->value.ival : value_int(value));

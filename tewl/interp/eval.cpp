@@ -22,6 +22,8 @@ inline cell *soft_value(cell *c) {
         cell *binding = c->right;
         return binding && binding->kind != ARRAY ? binding : unset_cell;
     }
+    case BUILTIN:
+        return call_builtin(c);
     default:
         return exprreduce(c);
     }
@@ -213,6 +215,11 @@ cell *logical(cell *node) {
 void evaluate_for_effect(cell *node) {
     if ((node->kind == POSTINC || node->kind == POSTDEC) && step_integer_variable(node))
         return;
+    if (node->kind == ASSIGN) {   // the commonest statement, without the dispatch
+        current_node = node;
+        assignment(node);
+        return;
+    }
     operand_value(node);
 }
 
@@ -325,12 +332,8 @@ cell *exprreduce(cell *node) {
         return post_increment(node);
     case GETLINE:
         return run_getline(node);
-    case BUILTIN: {
-        ++hold_count;
-        cell *result = node->left->value.handler(node);
-        --hold_count;
-        return result;
-    }
+    case BUILTIN:
+        return call_builtin(node);
     case REGEX:
         return regex_on_record(node);
     case MATCH:

@@ -48,6 +48,15 @@ cell *exprreduce(cell *node);
 inline cell *operand_value(cell *c) {
     return (c->kind == VALUE || c->kind == VAR) ? c : exprreduce(c);
 }
+// A BUILTIN node's value from its handler, with the temporaries held (an
+// argument may call a function, whose statements would release them).
+inline cell *call_builtin(cell *node) {
+    current_node = node;
+    ++hold_count;
+    cell *result = node->left->value.handler(node);
+    --hold_count;
+    return result;
+}
 // An expression statement: evaluated for its effect, the value dropped.
 void evaluate_for_effect(cell *node);
 // if, while, do, for and ?: conditions.
