@@ -42,6 +42,22 @@ int compare_texts(const char *a, uint32_t alen, const char *b, uint32_t blen) {
 
 bool is_plain_string(uint16_t flags) { return !(flags & (V_INT | V_REAL | V_NUMERIC)); }
 
+// Whether an order (-1 less, 0 equal, 1 greater, 2 unordered: a NaN)
+// satisfies the comparison EQ ... LT: a bit per order for each, so that
+// no branch depends on the operator.
+bool order_satisfies(uint16_t comparison, int order) {
+    static const uint8_t satisfied_by[] = {
+        0b0010,   // EQ
+        0b1101,   // NE
+        0b0110,   // GE
+        0b0011,   // LE
+        0b0100,   // GT
+        0b0001,   // LT
+    };
+    static_assert(NE == EQ + 1 && GE == EQ + 2 && LE == EQ + 3 && GT == EQ + 4 && LT == EQ + 5);
+    return (satisfied_by[comparison - EQ] >> (order + 1)) & 1;
+}
+
 bool comparison_holds(cell *node) {
     cell *left = soft_value(node->left);
     ++hold_count;
@@ -69,14 +85,7 @@ bool comparison_holds(cell *node) {
         int32_t a = value_int(left), b = value_int(right);
         order = a < b ? -1 : a > b ? 1 : 0;
     }
-    switch (node->kind) {
-    case EQ: return order == 0;
-    case NE: return order != 0;
-    case GE: return order == 0 || order == 1;
-    case LE: return order == 0 || order == -1;
-    case GT: return order == 1;
-    default: return order == -1;
-    }
+    return order_satisfies(node->kind, order);
 }
 
 bool is_comparison(const cell *node) { return node->kind >= EQ && node->kind <= LT; }

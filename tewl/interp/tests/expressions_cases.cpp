@@ -16,6 +16,13 @@ TEST(TewlExpressions, Comparisons) {
         {"high bytes sort before ASCII", "BEGIN { print (\"\\351\" < \"a\"), (\"a\" < \"ab\"), (\"a\" > \"a\\351\") }",
          "1 1 1\n"},
         {"field with string constant", "{ print ($1 < \"abc\") }", "1\n", "10\n"},
+        {"every operator on less, equal and greater, integers and reals",
+         "BEGIN { for (a = 1; a <= 3; a++) { b = 2; x = a / 2; y = 1; printf \"%d%d%d%d%d%d %d%d%d%d%d%d|\", "
+         "(a == b), (a != b), (a >= b), (a <= b), (a > b), (a < b), "
+         "(x == y), (x != y), (x >= y), (x <= y), (x > y), (x < y) }; print \"\" }",
+         "010101 010101|101100 101100|011010 011010|\n"},
+        {"a NaN is unordered: only != holds", "BEGIN { x = -log(0); n = x - x; print (n == n), (n != n), (n < 1), (n > 1), (n <= n), (n >= n) }",
+         "0 1 0 0 0 0\n", "", {}, "tewl: Singularity error in function log(0) at NR=0\n"},
         // Two integers compare without conversion; a real or a string on
         // either side takes the general way.
         {"integers beside reals and strings",
