@@ -117,7 +117,8 @@ void store_number(cell *variable, number n) {
         assigncell(variable, n.real ? make_real(n.value) : make_int(n.integer));
         return;
     }
-    release_text(variable);
+    if (variable->flags & V_OWNED)
+        release_text(variable);
     variable->flags = (variable->flags & (V_SPECIAL | V_LINKED)) |
                       (n.real ? V_REAL | V_REALLIKE : V_INT | V_INTLIKE);
     if (n.real)
