@@ -110,14 +110,24 @@ cell *regex_on_record(cell *node) {
 }
 
 cell *match_operator(cell *node) {
-    cell *subject = soft_value(node->left);
-    // The subject's text is taken only once the pattern is known: evaluating
-    // the pattern may convert a number or change the text the subject used.
-    ++hold_count;
-    re_compiled *re = operand_regex(node->right);
-    --hold_count;
     uint32_t length;
-    const char *text = value_string(subject, &length);
+    const char *text;
+    re_compiled *re;
+    if (node->left->kind == FIELD && node->right->kind == REGEX) {
+        // A constant pattern evaluates nothing: the field's text is taken
+        // where it lies, without making a value of it.
+        text = operand_text(node->left, &length);
+        re = node->right->value.regex;
+    } else {
+        cell *subject = soft_value(node->left);
+        // The subject's text is taken only once the pattern is known:
+        // evaluating the pattern may convert a number or change the text
+        // the subject used.
+        ++hold_count;
+        re = operand_regex(node->right);
+        --hold_count;
+        text = value_string(subject, &length);
+    }
     bool matched = re_matches_n(re, text, length, 0) == RE_OK;
     return matched == (node->kind == MATCH) ? true_cell : false_cell;
 }

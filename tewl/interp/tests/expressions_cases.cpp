@@ -15,6 +15,9 @@ TEST(TewlExpressions, Comparisons) {
         {"unset against number and string", "BEGIN { print (x == 0), (x == \"\"), (x < 1) }", "1 1 1\n"},
         {"high bytes sort before ASCII", "BEGIN { print (\"\\351\" < \"a\"), (\"a\" < \"ab\"), (\"a\" > \"a\\351\") }",
          "1 1 1\n"},
+        {"fields matched against constant and dynamic patterns",
+         "{ r = \"^b$\"; print ($2 ~ /^b$/), ($5 ~ /^$/), ($0 ~ /c$/), ($NF !~ /c/), ($2 ~ r), ($(1 + 1) ~ \"b\") }",
+         "1 1 1 0 1 1\n", "a b c\n"},
         {"field with string constant", "{ print ($1 < \"abc\") }", "1\n", "10\n"},
         {"every operator on less, equal and greater, integers and reals",
          "BEGIN { for (a = 1; a <= 3; a++) { b = 2; x = a / 2; y = 1; printf \"%d%d%d%d%d%d %d%d%d%d%d%d|\", "
