@@ -1,7 +1,9 @@
 // Reading and writing open handles, and streams on handles.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 namespace rt {
 
@@ -21,5 +23,24 @@ std::FILE *fdopen(int handle, const char *mode);
 // library's own descriptor.  Reading the handle directly returns what is
 // there, where a stream read waits until its whole count has arrived.
 int fileno(std::FILE *stream);
+
+// Writes `count` bytes to a stream that no other thread uses.  Text that
+// fits in a fully buffered stream's buffer is copied there directly, as
+// putc does for one byte, without the library's general write path; a
+// line-buffered or unbuffered stream, or a full buffer, takes that path.
+inline void put_text(std::FILE *stream, const char *text, std::size_t count) {
+#ifdef __GLIBC__
+    // A line-buffered stream keeps its end of room below its write point.
+    std::ptrdiff_t room = stream->_IO_write_end - stream->_IO_write_ptr;
+    if (room >= 0 && count <= static_cast<std::size_t>(room)) {
+        if (count) {
+            std::memcpy(stream->_IO_write_ptr, text, count);
+            stream->_IO_write_ptr += count;
+        }
+        return;
+    }
+#endif
+    fwrite_unlocked(text, 1, count, stream);
+}
 
 } // namespace rt

@@ -67,4 +67,26 @@ TEST_F(Streams, Errors) {
     EXPECT_EQ(rt::error_number, rt::E_INVALID_HANDLE);
 }
 
+// put_text copies into the buffer when the text fits and takes the
+// library's write otherwise; either way the bytes arrive whole and in order.
+TEST_F(Streams, PutTextThroughEveryBufferMode) {
+    const int modes[] = {_IOFBF, _IOLBF, _IONBF};
+    for (int mode : modes) {
+        std::string name = (directory / ("put" + std::to_string(mode))).string();
+        std::FILE *stream = rt::fdopen(rt::creat(name.c_str(), 0666), "w");
+        ASSERT_NE(stream, nullptr);
+        char buffer[16];
+        std::setvbuf(stream, mode == _IONBF ? nullptr : buffer, mode, sizeof buffer);
+        std::string expected;
+        for (std::size_t count : {0, 1, 5, 9, 16, 40, 3, 0, 15}) {
+            std::string text(count, static_cast<char>('a' + count % 26));
+            text += count % 2 ? "\n" : "";
+            rt::put_text(stream, text.data(), text.size());
+            expected += text;
+        }
+        EXPECT_EQ(std::fclose(stream), 0);
+        EXPECT_EQ(process_test::read_file(name), expected) << "mode " << mode;
+    }
+}
+
 } // namespace

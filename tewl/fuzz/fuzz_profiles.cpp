@@ -2,7 +2,8 @@
 // sub and gsub and function calls on small records (with a -v assignment
 // and a blank before a parameter list), run by tewl and by tewl-small:
 // both must give the same output, diagnostics and status, and neither may
-// report a sanitizer error or a leak.  The input bytes steer the
+// report a sanitizer error or a leak; the record's fields and those split()
+// finds must agree.  The input bytes steer the
 // generator; a difference or a sanitizer report aborts.
 #include <cstddef>
 #include <cstdint>
@@ -72,8 +73,15 @@ std::string expression(choices &c, int depth) {
     }
 }
 
+// The record's text split two ways, by the record splitter (after $0 = $0:
+// fields assigned past the end leave empty ones that a new split drops)
+// and by split(): a difference prints FIELDS_DIFFER, which the target reports.
+const char split_check[] = "$0 = $0; if (split($0, arr) != NF) print \"FIELDS_DIFFER\"; "
+                           "else for (k = 1; k <= NF; k++) if (arr[k] \"\" != $k \"\") print \"FIELDS_DIFFER\"";
+
 std::string statement(choices &c) {
-    switch (c.pick(9)) {
+    switch (c.pick(10)) {
+    case 8: return split_check;
     case 0: return "print " + expression(c, 0) + ", " + expression(c, 0);
     case 1: return lvalue(c) + " = " + expression(c, 0);
     case 2: return "$0 = " + expression(c, 0);
@@ -110,9 +118,10 @@ generated generate(choices &c) {
     g.program += "function g() { " + statements(c, 2) + "return " + expression(c, 2) + " } ";
     c.in_function = false;
     g.program += "{ " + statements(c, 5) + "} END { print NR \":\" $0 \":\" x }";
+    const char *const blanks[] = {" ", "\t", "  ", " \t "};
     for (unsigned n = 1 + c.pick(3); n > 0; --n) {
         for (unsigned w = c.pick(4); w > 0; --w)
-            g.input += std::string(words[c.pick(8)]) + " ";
+            g.input += std::string(words[c.pick(8)]) + blanks[c.pick(4)];
         g.input += std::string(words[c.pick(8)]) + "\n";
     }
     return g;
@@ -153,6 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     harness::RunResult small = run("tewl-small", g);
     if (sanitizer_report(standard) || sanitizer_report(small) || standard.timed_out || small.timed_out)
         report("a sanitizer report or a hang", g, standard, small);
+    if (standard.stdout_text.find("FIELDS_DIFFER") != std::string::npos ||
+        small.stdout_text.find("FIELDS_DIFFER") != std::string::npos)
+        report("the record splitter and split() differ", g, standard, small);
     if (limit_reached(standard) || limit_reached(small))
         return 0;
     if (standard.stdout_text != small.stdout_text || standard.stderr_text != small.stderr_text ||

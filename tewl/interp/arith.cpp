@@ -72,23 +72,36 @@ number operand_number(cell *operand, bool as_real) {
     }
     if (operand->kind == FIELD) {
         uint32_t length;
-        const char *text = field_text(exprint(operand->left), &length);
+        const char *text = field_text(field_number(operand), &length);
         uint16_t flags = classify(text, length);
         if (as_real || (flags & V_REALLIKE))
             return real_number(text_to_real(text, length));
         return integer_number(text_to_int(text, length));
     }
-    cell *value = operand_value(operand);
+    cell *value = operand->kind == BUILTIN ? call_builtin(operand) : operand_value(operand);
     if (as_real || is_real(value))
         return real_number((value->flags & V_REAL) ? value->value.rval : value_real(value));
     return integer_number((value->flags & V_INT) ? value->value.ival : value_int(value));
 }
 
+// operand_number without a call for the commonest operands, constants and
+// variables that hold only a number.
+inline number leaf_number(cell *operand, bool as_real) {
+    if (operand->kind == VALUE || operand->kind == VAR) {
+        uint16_t flags = operand->flags & (V_INT | V_REAL | V_REALLIKE | V_STR);
+        if (flags == V_INT)
+            return as_real ? real_number(operand->value.ival) : integer_number(operand->value.ival);
+        if ((flags & ~V_REALLIKE) == V_REAL)
+            return real_number(operand->value.rval);
+    }
+    return operand_number(operand, as_real);
+}
+
 } // namespace
 
 number arithmetic_number(uint16_t kind, cell *left, cell *right) {
-    number a = operand_number(left, false);
-    number b = operand_number(right, a.real);
+    number a = leaf_number(left, false);
+    number b = leaf_number(right, a.real);
     if (a.real || b.real)
         return real_arithmetic(kind, a.real ? a.value : a.integer, b.real ? b.value : b.integer);
     return integer_arithmetic(kind, a.integer, b.integer);
@@ -104,7 +117,8 @@ void store_number(cell *variable, number n) {
         assigncell(variable, n.real ? make_real(n.value) : make_int(n.integer));
         return;
     }
-    release_text(variable);
+    if (variable->flags & V_OWNED)
+        release_text(variable);
     variable->flags = (variable->flags & (V_SPECIAL | V_LINKED)) |
                       (n.real ? V_REAL | V_REALLIKE : V_INT | V_INTLIKE);
     if (n.real)

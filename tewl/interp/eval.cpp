@@ -11,7 +11,7 @@ namespace {
 
 // A comparison or assignment operand: nodes evaluated, a parameter
 // replaced by its binding, an array read as the never-assigned value.
-cell *soft_value(cell *c) {
+inline cell *soft_value(cell *c) {
     switch (c->kind) {
     case VALUE:
     case VAR:
@@ -22,6 +22,8 @@ cell *soft_value(cell *c) {
         cell *binding = c->right;
         return binding && binding->kind != ARRAY ? binding : unset_cell;
     }
+    case BUILTIN:
+        return call_builtin(c);
     default:
         return exprreduce(c);
     }
@@ -40,13 +42,33 @@ int compare_texts(const char *a, uint32_t alen, const char *b, uint32_t blen) {
 
 bool is_plain_string(uint16_t flags) { return !(flags & (V_INT | V_REAL | V_NUMERIC)); }
 
+// Whether an order (-1 less, 0 equal, 1 greater, 2 unordered: a NaN)
+// satisfies the comparison EQ ... LT: a bit per order for each, so that
+// no branch depends on the operator.
+bool order_satisfies(uint16_t comparison, int order) {
+    static const uint8_t satisfied_by[] = {
+        0b0010,   // EQ
+        0b1101,   // NE
+        0b0110,   // GE
+        0b0011,   // LE
+        0b0100,   // GT
+        0b0001,   // LT
+    };
+    static_assert(NE == EQ + 1 && GE == EQ + 2 && LE == EQ + 3 && GT == EQ + 4 && LT == EQ + 5);
+    return (satisfied_by[comparison - EQ] >> (order + 1)) & 1;
+}
+
 bool comparison_holds(cell *node) {
     cell *left = soft_value(node->left);
     ++hold_count;
     cell *right = soft_value(node->right);
     --hold_count;
     int order;
-    if (is_plain_string(left->flags) || is_plain_string(right->flags)) {
+    uint16_t both = left->flags & right->flags, either = left->flags | right->flags;
+    if ((both & V_INT) && !(either & (V_REAL | V_REALLIKE))) {   // two integers, the usual case
+        int32_t a = left->value.ival, b = right->value.ival;
+        order = a < b ? -1 : a > b ? 1 : 0;
+    } else if (is_plain_string(left->flags) || is_plain_string(right->flags)) {
         uint32_t rlen, llen;
         const char *rtext = value_string(right, &rlen);
         // Only one side can be a number here, so the conversion buffer
@@ -63,14 +85,7 @@ bool comparison_holds(cell *node) {
         int32_t a = value_int(left), b = value_int(right);
         order = a < b ? -1 : a > b ? 1 : 0;
     }
-    switch (node->kind) {
-    case EQ: return order == 0;
-    case NE: return order != 0;
-    case GE: return order == 0 || order == 1;
-    case LE: return order == 0 || order == -1;
-    case GT: return order == 1;
-    default: return order == -1;
-    }
+    return order_satisfies(node->kind, order);
 }
 
 bool is_comparison(const cell *node) { return node->kind >= EQ && node->kind <= LT; }
@@ -95,14 +110,24 @@ cell *regex_on_record(cell *node) {
 }
 
 cell *match_operator(cell *node) {
-    cell *subject = soft_value(node->left);
-    // The subject's text is taken only once the pattern is known: evaluating
-    // the pattern may convert a number or change the text the subject used.
-    ++hold_count;
-    re_compiled *re = operand_regex(node->right);
-    --hold_count;
     uint32_t length;
-    const char *text = value_string(subject, &length);
+    const char *text;
+    re_compiled *re;
+    if (node->left->kind == FIELD && node->right->kind == REGEX) {
+        // A constant pattern evaluates nothing: the field's text is taken
+        // where it lies, without making a value of it.
+        text = operand_text(node->left, &length);
+        re = node->right->value.regex;
+    } else {
+        cell *subject = soft_value(node->left);
+        // The subject's text is taken only once the pattern is known:
+        // evaluating the pattern may convert a number or change the text
+        // the subject used.
+        ++hold_count;
+        re = operand_regex(node->right);
+        --hold_count;
+        text = value_string(subject, &length);
+    }
     bool matched = re_matches_n(re, text, length, 0) == RE_OK;
     return matched == (node->kind == MATCH) ? true_cell : false_cell;
 }
@@ -209,6 +234,11 @@ cell *logical(cell *node) {
 void evaluate_for_effect(cell *node) {
     if ((node->kind == POSTINC || node->kind == POSTDEC) && step_integer_variable(node))
         return;
+    if (node->kind == ASSIGN) {   // the commonest statement, without the dispatch
+        current_node = node;
+        assignment(node);
+        return;
+    }
     operand_value(node);
 }
 
@@ -283,7 +313,7 @@ cell *exprreduce(cell *node) {
     case CALL:
         return callfunc(node);
     case FIELD:
-        return fieldref(exprint(node->left));
+        return fieldref(field_number(node));
     case IN:
         return element_reference(array_operand(node->left), node->right, ELEMENT_TEST);
     case INDEX:
@@ -321,12 +351,8 @@ cell *exprreduce(cell *node) {
         return post_increment(node);
     case GETLINE:
         return run_getline(node);
-    case BUILTIN: {
-        ++hold_count;
-        cell *result = node->left->value.handler(node);
-        --hold_count;
-        return result;
-    }
+    case BUILTIN:
+        return call_builtin(node);
     case REGEX:
         return regex_on_record(node);
     case MATCH:

@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "tewl/interp/interp.h"
 
@@ -236,19 +239,13 @@ bool next_field(const splitter &how, split_cursor &cursor, unsigned found, const
 unsigned split_text(const splitter &how, const char *text, uint32_t length, field_store store,
                     void *context) {
     unsigned count = 0;
-    if (how.kind == SPLIT_BLANKS) {
-        const unsigned char *p = reinterpret_cast<const unsigned char *>(text), *end = p + length;
-        for (;;) {
-            p = skip_blanks(p);
-            if (p >= end)
-                return count;
-            const unsigned char *start = p;
-            p = field_end(p, end);
-            store(context, ++count, reinterpret_cast<const char *>(start), reinterpret_cast<const char *>(p));
-        }
-    }
     split_cursor cursor{text, text + length};
     const char *start, *stop;
+    if (how.kind == SPLIT_BLANKS) {   // the usual case, without a dispatch per field
+        while (blank_field(cursor, &start, &stop))
+            store(context, ++count, start, stop);
+        return count;
+    }
     while (next_field(how, cursor, count, &start, &stop))
         store(context, ++count, start, stop);
     return count;
@@ -296,6 +293,34 @@ void begin_split() {
     assigned_record_unsplit = false;
 }
 
+// Copies the run of ordinary characters (neither blank nor NUL) at p to
+// out, advancing both past it.  16 bytes at a time while both buffers have
+// 16 bytes left (what is copied past the run is overwritten or unused).
+inline void copy_ordinary_run(const unsigned char *&p, char *&out) {
+#ifdef __SSE2__
+    const unsigned char *read_limit = reinterpret_cast<const unsigned char *>(literal_buffer) +
+                                      sizeof literal_buffer - 16;
+    const char *write_limit = field_buffer + FIELD_BUFFER_SIZE - 16;
+    const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), newline = _mm_set1_epi8('\n');
+    while (p <= read_limit && out <= write_limit) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, space), _mm_cmpeq_epi8(bytes, tab)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, newline),
+                                                  _mm_cmpeq_epi8(bytes, _mm_setzero_si128())));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out), bytes);
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+        unsigned run = mask ? static_cast<unsigned>(__builtin_ctz(mask)) : 16;
+        p += run;
+        out += run;
+        if (run < 16)
+            return;
+    }
+#endif
+    const uint8_t *of = blank_class.of;
+    while (of[*p] == 0)
+        *out++ = static_cast<char>(*p++);
+}
+
 // The blank splitter over the NUL-terminated record, without a call per
 // field: the hottest loop of most programs.  Each field is copied into the
 // field buffer as it is scanned.  False at the end of the record.
@@ -314,8 +339,7 @@ bool blank_fields_until(unsigned wanted) {
             too_many_fields();
         char *out = split_out;
         for (;;) {
-            while (of[*p] == 0)
-                *out++ = static_cast<char>(*p++);
+            copy_ordinary_run(p, out);
             if (of[*p] == 1 || p >= end)
                 break;
             *out++ = static_cast<char>(*p++);   // a NUL inside the record is an ordinary character
@@ -391,7 +415,8 @@ const char *field_text(int32_t n, uint32_t *length) {
         *length = record_length;
         return literal_buffer;
     }
-    if (n > 0)
+    // A field already split is read without a call.
+    if (n > 0 && !(fields_split && static_cast<uint32_t>(n) <= field_count))
         split_until(static_cast<unsigned>(n));
     if (n < 0 || static_cast<uint32_t>(n) > field_count) {
         *length = 0;
@@ -409,7 +434,7 @@ cell *fieldref(int32_t n) {
     if (n == 0) {
         value = make_string(literal_buffer, record_length, S_CLASSIFY);
     } else {
-        if (n > 0)
+        if (n > 0 && !(fields_split && static_cast<uint32_t>(n) <= field_count))
             split_until(static_cast<unsigned>(n));
         if (n < 0 || static_cast<uint32_t>(n) > field_count)
             return make_string(const_cast<char *>(none_text), 0, 0);

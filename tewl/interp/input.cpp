@@ -33,65 +33,63 @@ bool fill(in_stream *in) {
     return true;
 }
 
-bool available(in_stream *in) { return in->position < in->end || fill(in); }
+inline bool available(in_stream *in) { return in->position < in->end || fill(in); }
+
+// Copies from the buffer into dest, up to `separator` or `room`
+// characters, whichever comes first: true when the separator was found
+// (it is consumed and not stored).  *stored grows by the count copied.
+inline bool take_until(in_stream *in, char separator, char *dest, std::size_t room,
+                       std::size_t *stored) {
+    const char *start = in->buffer + in->position;
+    std::size_t count = in->end - in->position;
+    if (count > room)
+        count = room;
+    const char *found = static_cast<const char *>(std::memchr(start, separator, count));
+    std::size_t taken = found ? static_cast<std::size_t>(found - start) : count;
+    std::memcpy(dest, start, taken);
+    *stored += taken;
+    if (!found) {
+        in->position += taken;
+        return false;
+    }
+    in->position += taken + 1;
+    return true;
+}
+
+// Goes on with a record that take_until left unfinished at the end of the
+// buffer, until the separator or `limit` characters in all.
+// Returns the count stored in all.
+[[gnu::noinline]] std::size_t read_on(in_stream *in, char separator, char *dest, std::size_t limit,
+                                      std::size_t stored) {
+    while (stored < limit && available(in) &&
+           !take_until(in, separator, dest + stored, limit - stored, &stored)) {
+    }
+    return stored;
+}
 
 // Reads up to and including `separator`, storing at most size - 1
 // characters; the separator is consumed and not stored.  False only when
-// nothing at all was read.
-bool read_until(in_stream *in, char separator, char *dest, std::size_t size, uint32_t *length) {
-    std::size_t stored = 0, limit = size - 1;
-    bool any = false;
-    while (stored < limit && available(in)) {
-        any = true;
-        const char *start = in->buffer + in->position;
-        std::size_t count = in->end - in->position;
-        if (count > limit - stored)
-            count = limit - stored;
-        const char *found = static_cast<const char *>(std::memchr(start, separator, count));
-        if (found) {
-            std::size_t taken = static_cast<std::size_t>(found - start);
-            std::memcpy(dest + stored, start, taken);
-            stored += taken;
-            in->position += taken + 1;
-            break;
-        }
-        std::memcpy(dest + stored, start, count);
-        stored += count;
-        in->position += count;
-    }
-    if (!any)
+// nothing at all was read.  A record that lies whole in the buffer takes
+// one search and one copy.
+inline bool read_until(in_stream *in, char separator, char *dest, std::size_t size, uint32_t *length) {
+    if (!available(in))
         return false;   // the buffer (perhaps the record) is left as it was
+    std::size_t stored = 0, limit = size - 1;
+    if (!take_until(in, separator, dest, limit, &stored))
+        stored = read_on(in, separator, dest, limit, stored);
     dest[stored] = '\0';
     *length = static_cast<uint32_t>(stored);
     return true;
 }
 
-// read_until for the usual case, a record that lies whole in the buffer
-// (and fits): one search and one copy, without the loop.
-inline bool read_record(in_stream *in, char separator, char *dest, std::size_t size, uint32_t *length) {
-    const char *start = in->buffer + in->position;
-    std::size_t count = in->end - in->position;
-    if (count > size - 1)
-        count = size - 1;
-    const char *found = count ? static_cast<const char *>(std::memchr(start, separator, count)) : nullptr;
-    if (!found)
-        return read_until(in, separator, dest, size, length);
-    std::size_t taken = static_cast<std::size_t>(found - start);
-    std::memcpy(dest, start, taken);
-    dest[taken] = '\0';
-    in->position += taken + 1;
-    *length = static_cast<uint32_t>(taken);
-    return true;
-}
-
 bool line_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {
-    return read_record(in, '\n', dest, size, length);
+    return read_until(in, '\n', dest, size, length);
 }
 
 char record_separator = '\n';
 
 bool character_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {
-    return read_record(in, record_separator, dest, size, length);
+    return read_until(in, record_separator, dest, size, length);
 }
 
 bool paragraph_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "regex/regex.h"
+#include "runtime/handles.h"
 #include "tewl/values/cell.h"
 
 // ---------------------------------------------------------------------------
@@ -46,6 +47,15 @@ cell *exprreduce(cell *node);
 // The value of an operand: value cells as they are, everything else evaluated.
 inline cell *operand_value(cell *c) {
     return (c->kind == VALUE || c->kind == VAR) ? c : exprreduce(c);
+}
+// A BUILTIN node's value from its handler, with the temporaries held (an
+// argument may call a function, whose statements would release them).
+inline cell *call_builtin(cell *node) {
+    current_node = node;
+    ++hold_count;
+    cell *result = node->left->value.handler(node);
+    --hold_count;
+    return result;
 }
 // An expression statement: evaluated for its effect, the value dropped.
 void evaluate_for_effect(cell *node);
@@ -147,6 +157,14 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream);
 void splitrecord();
 void forget_record_split();   // a new record was read: nothing split yet
 cell *fieldref(int32_t n);
+// The number of a FIELD node's field: a constant or a variable holding an
+// integer is read at once, anything else evaluated.
+inline int32_t field_number(cell *field) {
+    cell *index = field->left;
+    if ((index->kind == VALUE || index->kind == VAR) && (index->flags & V_INT))
+        return index->value.ival;
+    return exprint(index);
+}
 // The text of $n (split on demand); "" for a field that does not exist.
 const char *field_text(int32_t n, uint32_t *length);
 // The text of an operand for a use that needs only its text: a field's
@@ -154,7 +172,7 @@ const char *field_text(int32_t n, uint32_t *length);
 // Valid until the next conversion of a number or change of the record.
 inline const char *operand_text(cell *operand, uint32_t *length) {
     if (operand->kind == FIELD)
-        return field_text(exprint(operand->left), length);
+        return field_text(field_number(operand), length);
     return exprstring(operand, length);
 }
 cell *fieldassign(int32_t n, cell *value);
@@ -234,9 +252,15 @@ bool close_named_stream(const char *name, uint32_t length);
 void close_all_streams();
 // Standard output as a stream on handle 1, so that a failed write leaves its
 // error number for the report (the C library's stdout when handle 1 is closed).
-std::FILE *standard_output();
+extern std::FILE *standard_output_stream;   // null until first used
+std::FILE *open_standard_output();
+inline std::FILE *standard_output() {
+    return standard_output_stream ? standard_output_stream : open_standard_output();
+}
 void flush_standard_output();
-void write_output(std::FILE *out, const char *text, std::size_t count);
+inline void write_output(std::FILE *out, const char *text, std::size_t count) {
+    rt::put_text(out, text, count);
+}
 in_stream *main_input_for_getline();
 
 // ---------------------------------------------------------------------------

@@ -129,6 +129,10 @@ void close_entry(stream_entry &entry) {
 
 // The text of OFS or ORS; a number is converted into `local`.
 const char *separator_text(cell *variable, uint32_t *length, char (&local)[32]) {
+    if ((variable->flags & (V_STR | V_INT | V_REAL)) == V_STR) {   // the usual case, a string
+        *length = variable->length;
+        return variable->value.sval;
+    }
     const char *text = value_string(variable, length);
     if (variable->flags & V_STR)
         return text;
@@ -160,16 +164,13 @@ void write_value(std::FILE *out, cell *value) {
 
 } // namespace
 
-void write_output(std::FILE *out, const char *text, std::size_t count) {
-    if (count == 1)
-        putc_unlocked(*text, out);
-    else
-        fwrite_unlocked(text, 1, count, out);
-}
+std::FILE *standard_output_stream;
 
-std::FILE *standard_output() {
-    static std::FILE *stream = rt::fdopen(1, "w");
-    return stream ? stream : stdout;
+std::FILE *open_standard_output() {
+    standard_output_stream = rt::fdopen(1, "w");
+    if (!standard_output_stream)
+        standard_output_stream = stdout;
+    return standard_output_stream;
 }
 
 void flush_standard_output() { std::fflush(standard_output()); }

@@ -15,7 +15,23 @@ TEST(TewlExpressions, Comparisons) {
         {"unset against number and string", "BEGIN { print (x == 0), (x == \"\"), (x < 1) }", "1 1 1\n"},
         {"high bytes sort before ASCII", "BEGIN { print (\"\\351\" < \"a\"), (\"a\" < \"ab\"), (\"a\" > \"a\\351\") }",
          "1 1 1\n"},
+        {"fields matched against constant and dynamic patterns",
+         "{ r = \"^b$\"; print ($2 ~ /^b$/), ($5 ~ /^$/), ($0 ~ /c$/), ($NF !~ /c/), ($2 ~ r), ($(1 + 1) ~ \"b\") }",
+         "1 1 1 0 1 1\n", "a b c\n"},
         {"field with string constant", "{ print ($1 < \"abc\") }", "1\n", "10\n"},
+        {"every operator on less, equal and greater, integers and reals",
+         "BEGIN { for (a = 1; a <= 3; a++) { b = 2; x = a / 2; y = 1; printf \"%d%d%d%d%d%d %d%d%d%d%d%d|\", "
+         "(a == b), (a != b), (a >= b), (a <= b), (a > b), (a < b), "
+         "(x == y), (x != y), (x >= y), (x <= y), (x > y), (x < y) }; print \"\" }",
+         "010101 010101|101100 101100|011010 011010|\n"},
+        {"a NaN is unordered: only != holds", "BEGIN { x = -log(0); n = x - x; print (n == n), (n != n), (n < 1), (n > 1), (n <= n), (n >= n) }",
+         "0 1 0 0 0 0\n", "", {}, "tewl: Singularity error in function log(0) at NR=0\n"},
+        // Two integers compare without conversion; a real or a string on
+        // either side takes the general way.
+        {"integers beside reals and strings",
+         "BEGIN { a = 2; b = -3; r = 2.5; print (a > b), (b < a), (a == 2), (a < r), (3 > r), (a >= 2), (a != 2), "
+         "(10 < \"9\"), (-2147483648 < 2147483647), (2147483647 + 1 > 2147483647) }",
+         "1 1 1 1 1 1 0 1 1 1\n"},
     };
     tewl_test::expect_cases(cases);
 }
@@ -26,6 +42,11 @@ TEST(TewlExpressions, Arithmetic) {
          "1000000 1 -1 3.5 2 1024\n"},
         {"overflow falls back to reals", "BEGIN { x = 2147483647 + 1; print (x > 2147483647), x; print (-2147483648 * -1 > 0) }",
          "1 2.14748e+09\n1\n"},
+        // Constants and variables holding a number are read directly; the
+        // others are converted.
+        {"operands of every kind", "BEGIN { i = 3; r = 0.5; s = \"2\"; t = \"1.5\"; "
+         "print i + r, r + i, i * s, t * i, s - r, i % 2, r * 2, i / 2, 2147483647 + i }",
+         "3.5 3.5 6 4.5 1.5 1 1 1.5 2.14748e+09\n"},
         {"real modulus", "BEGIN { print 7.5 % 2, -7.5 % 2 }", "1.5 -1.5\n"},
         {"strings as numbers", "BEGIN { print \"1.5 \" + 0, \"1.5\" + 0, \"3x\" + 1, \" 12\" + 0 }", "1 1.5 4 12\n"},
         {"division by zero", "BEGIN { x = 0; print 1 / x }", "", "", {},

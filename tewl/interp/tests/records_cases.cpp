@@ -7,6 +7,13 @@ namespace {
 
 using tewl_test::Case;
 
+std::string repeated_line(const std::string &line, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += line;
+    return text;
+}
+
 TEST(TewlRecords, Readers) {
     const Case cases[] = {
         {"paragraph mode", "BEGIN { RS = \"\" } { print NR \": \" $0 \"|\" NF }", "1: a\nb|2\n2: c|1\n",
@@ -18,6 +25,13 @@ TEST(TewlRecords, Readers) {
         {"only the first character of RS", "BEGIN { RS = \";x\" } { print }", "a\nxb\n", "a;xb"},
         {"last line without newline", "{ print NR \":\" $0 }", "1:a\n2:b\n", "a\nb"},
         {"blank line is a record", "END { print NR }", "3\n", "a\n\nb\n"},
+        // 100 000 bytes: a record lies across the end of the first read.
+        {"records across a refill", "{ n += length($0) } END { print NR, n }", "1000 99000\n",
+         repeated_line(std::string(99, 'x') + "\n", 1000)},
+        {"records across a refill and a full output buffer", "{ print }",
+         repeated_line(std::string(99, 'x') + "\n", 1000), repeated_line(std::string(99, 'x') + "\n", 1000)},
+        {"records across a refill, one-character RS", "BEGIN { RS = \";\" } { n += length($0) } END { print NR, n }",
+         "1000 99000\n", repeated_line(std::string(99, 'x') + ";", 1000)},
     };
     tewl_test::expect_cases(cases);
 }
@@ -27,6 +41,12 @@ TEST(TewlRecords, Splitters) {
         {"single character keeps empty fields", "{ print NF; for (i = 1; i <= NF; i++) printf \"[%s]\", $i; print \"\" }",
          "5\n[][a][][b][]\n", ",a,,b,\n", {}, "", 0, {}, {}, {"-F,"}},
         {"blanks", "{ print NF, $1, $2 }", "2 a b\n0  \n", "  a  b  \n   \n"},
+        // Runs of ordinary characters are copied 16 bytes at a time: runs
+        // shorter and longer than that, a NUL inside a field, every blank.
+        {"blanks of every kind around short and long fields",
+         "BEGIN { RS = \";\" } { printf \"%d:\", NF; for (i = 1; i <= NF; i++) printf \" %d\", length($i); print \"\" }",
+         "5: 1 2 40 3 17\n", std::string("a\tbb\n") + std::string(40, 'y') + " d" + std::string("\0e", 2) + " " +
+                                  std::string(17, 'z') + " \t;"},
         {"tab is a plain character for one-character FS", "BEGIN { FS = \"\\t\" } { print NF, $2 }", "3 \n",
          "a\t\tb\n"},
         {"pipe and dot are literal", "BEGIN { FS = \"|\" } { print $2 } ", "b.c\n", "a|b.c\n"},
@@ -58,6 +78,8 @@ TEST(TewlRecords, FieldReferenceAndAssignment) {
         {"assigning $0 splits again", "{ $0 = \"x y\"; print NF, $2 }", "2 y\n", "a b c\n"},
         {"field from a field", "{ $3 = $1; $1 = $2; print }", "b b a\n", "a b c\n"},
         {"increment a field", "{ i = 2; $i++; print }", "a 6 c\n", "a 5 c\n"},
+        {"field numbers of every kind", "{ i = 2; r = 2.9; s = \"3\"; print $i, $r, $s, $(i + 1), $NF, $(-0) }",
+         "b b c c c a b c\n", "a b c\n"},
         {"NF always current when named", "{ $0 = \"p q r s\"; print NF }", "4\n", "a\n"},
     };
     tewl_test::expect_cases(cases);
@@ -120,6 +142,11 @@ TEST(TewlRecords, LimitsOfBothProfiles) {
     const Case cases[] = {
         {"long line is cut (standard)", "{ print length($0) }", "19999\n5001\n", long_line, {}, "", 0, {}, {}, {},
          "tewl"},
+        // A field that runs to the end of a full record buffer.
+        {"long line split (standard)", "{ print NF, length($1) }", "1 19999\n1 5001\n", long_line, {}, "", 0, {}, {}, {},
+         "tewl"},
+        {"long line split (small)", "{ n += NF; l += length($1) } END { print n, l }", "13 25000\n", long_line, {}, "", 0,
+         {}, {}, {}, "tewl-small"},
         {"long line is cut (small)", "{ print length($0) }", [] {
              std::string out;
              for (int i = 0; i < 12; ++i)
