@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "regex/substitute_into.h"
 #include "tewl/interp/arith.h"
 #include "tewl/interp/builtins.h"
 #include "tewl/interp/loops.h"
@@ -11,23 +12,46 @@ namespace {
 
 cell *record_argument(cell *argument) { return argument ? argument : field0_node; }
 
-// The text sub and gsub work on: a field's text where it lies (it is
-// NUL-terminated, and nothing that could change it runs before the
-// substitution is done), any other value's text copied.
-struct subject_text {
+// The template of sub and gsub: a string constant's text where it lies,
+// any other value's text copied (evaluating the target may change it, and
+// a number's text lives in the conversion buffer).
+struct replacement_text {
     text_buffer copy;
     const char *data;
-    uint32_t length;
-    explicit subject_text(cell *operand) {
-        data = operand_text(operand, &length);
-        if (operand->kind != FIELD) {
-            copy.append(data, length);
-            data = copy.terminated();
+    explicit replacement_text(cell *operand) {
+        if (operand->kind == VALUE && (operand->flags & (V_STR | V_EXPR)) == V_STR) {
+            data = operand->value.sval;
+            return;
         }
+        uint32_t length;
+        const char *text = operand_text(operand, &length);
+        copy.append(text, length);
+        data = copy.terminated();
     }
 };
 
-cell *substitution(cell *node, int16_t selector) {
+// The result of the last substitution, kept from call to call so that
+// substituting on every record allocates nothing; a buffer grown past
+// this size is given back after its result is stored.
+re_output substituted;
+constexpr std::size_t KEPT_RESULT_SIZE = 64 * 1024;
+
+// Stores the substituted text into the target (the record without one).
+// The value handed to the assignment points into the kept result unless
+// evaluating the target again could run another substitution first.
+void store_substituted(cell *target) {
+    uint32_t length = static_cast<uint32_t>(substituted.used);
+    if (!target)
+        set_record_text(substituted.data, length);
+    else
+        store_value(target, make_string(substituted.data, length, pure_expression(target) ? 0u : unsigned{S_COPY}));
+    if (substituted.size > KEPT_RESULT_SIZE) {
+        std::free(substituted.data);
+        substituted = re_output{};
+    }
+}
+
+cell *substitution(cell *node, int selector) {
     builtin_arguments arguments(node, 2, 3);
     cell *pattern = arguments.next();
     text_buffer pattern_text;
@@ -36,27 +60,24 @@ cell *substitution(cell *node, int16_t selector) {
         const char *text = exprstring(pattern, &length);
         pattern_text.append(text, length);
     }
-    argument_text replacement(arguments.next());
+    replacement_text replacement(arguments.next());
     cell *target = arguments.next();
-    subject_text subject(record_argument(target));
+    // The subject is read where it lies: nothing changes it before the
+    // substitution is done, and the result is built apart from it.
+    uint32_t length;
+    const char *subject = operand_text(record_argument(target), &length);
     re_compiled *re = pattern->kind == REGEX
                           ? pattern->value.regex
                           : cached_regex(pattern_text.data, static_cast<uint32_t>(pattern_text.length),
                                          DYNAMIC_REGEX_OPTIONS);
-    char *result = nullptr;
-    int16_t count = selector;
-    // Room for the subject and a little growth: the final shrink then
-    // gives back too little to split the block, which keeps it cheap.
-    int status = substitute(re, replacement.data(), subject.data, &result, subject.length + 16, &count);
+    int count = selector;
+    substituted.used = 0;
+    int status = substitute_into(re, replacement.data, subject, length, substituted, &count);
     if (status == RE_ESPACE)
         report_error("insufficient memory for string storage");
     if (status != RE_OK && status != RE_NOMATCH)
         report_error("regular expression error: %s", re_error_text(re));
-    cell *value = make_string(result, static_cast<uint32_t>(std::strlen(result)), S_ADOPT);
-    if (target)
-        store_value(target, value);
-    else
-        fieldassign(0, value);
+    store_substituted(target);
     return make_int(count);
 }
 

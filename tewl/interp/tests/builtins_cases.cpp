@@ -80,6 +80,22 @@ TEST(TewlBuiltins, Substitution) {
         {"gsub on the record", "{ print gsub(/o/, \"0\"), $0, $2 }", "3 f00 b0b b0b\n", "foo bob\n"},
         {"anchored gsub replaces once", "{ gsub(/^x/, \"y\"); print }", "yxx\n", "xxx\n"},
         {"dynamic pattern", "BEGIN { p = \"[0-9]+\"; s = \"a12b3\"; gsub(p, \"#\", s); print s }", "a#b#\n"},
+        // Plain text replaced by text of its own length is overwritten in
+        // a copy of the subject; any other length or template goes through
+        // the general loop: both must agree.
+        {"same-length and other replacements", "{ s = t = u = v = $0; gsub(/ab/, \"xy\", s); gsub(/ab/, \"xyz\", t); sub(/ab/, \"xy\", u); gsub(/ab/, \"&\", v); print s, t, u, v }",
+         "xycxy xyzcxyz xycab abcab\n", "abcab\n"},
+        {"a NUL inside the record is kept", "{ n = gsub(/a/, \"X\"); print n, $0 }", std::string("2 X\0b X\n", 8),
+         std::string("a\0b a\n", 6)},
+        {"more than 32767 replacements are counted", "BEGIN { while (length(s) < 40000) s = s \"  \"; n = gsub(/ /, \"ab\", s); t = \"x\"; gsub(/x/, \"y\", t); print n, length(s), t }",
+         "40000 80000 y\n"},
+        // The template is taken before the target is evaluated: a number's
+        // text and a variable the target changes.
+        {"template taken before the target", "BEGIN { x = 12; gsub(/1/, 3 + 4, x); r = \"1\"; a[\"z\"] = \"xax\"; gsub(/a/, r, a[r = \"z\"]); print x, a[\"z\"] }",
+         "72 x1x\n"},
+        // Storing into $(f()) evaluates f again, which substitutes too.
+        {"a target that runs another substitution", "function f() { s = \"qqq\"; gsub(/q/, \"long replacement\", s); return 2 } { gsub(/a/, \"A\", $(f())); print; print s }",
+         "x bAb\nlong replacementlong replacementlong replacement\n", "x bab\n"},
         {"target must be an lvalue", "BEGIN { sub(/a/, \"b\", \"abc\") }", "", "", {},
          "tewl: line 0 (BEGIN): lvalue required in assignment\n", 1},
     };
