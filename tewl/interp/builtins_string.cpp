@@ -176,7 +176,8 @@ cell *builtin_length(cell *node) {
     return make_int(static_cast<int32_t>(length));
 }
 
-cell *builtin_substr(cell *node) {
+const char *substring_text(cell *node, uint32_t *result_length) {
+    ++hold_count;   // the subject, when a temporary, outlives the other arguments
     builtin_arguments arguments(node, 2, 3);
     cell *subject = arguments.next();
     cell *start_argument = arguments.next(), *count_argument = arguments.next();
@@ -193,19 +194,37 @@ cell *builtin_substr(cell *node) {
     // The text is used in place unless evaluating the other arguments could
     // change it (a converted number, or arguments with side effects).
     text_buffer copy;
-    if (!is_string || !pure_expression(start_argument) || !pure_expression(count_argument)) {
+    bool in_place = is_string && pure_expression(start_argument) && pure_expression(count_argument);
+    if (!in_place) {
         copy.append(text, length);
         text = copy.data;
     }
     int64_t start = static_cast<int64_t>(exprint(start_argument)) - 1;
     uint32_t count = count_argument ? static_cast<uint32_t>(exprint(count_argument)) : 0x7FFFFFFF;
+    --hold_count;
     if (start < 0)
         start = 0;
     if (start > length)
         start = length;
     if (count > length - start)
         count = length - static_cast<uint32_t>(start);
-    return make_string(text + start, count, S_COPY);
+    *result_length = count;
+    // A tail of a text in place ends with the text's own terminator; any
+    // other piece is copied, terminated, where the next call puts its own.
+    if (in_place && start + count == length)
+        return text + start;
+    static text_buffer piece;
+    if (piece.capacity > KEPT_RESULT_SIZE)
+        piece.release();
+    piece.length = 0;
+    piece.append(text + start, count);
+    return piece.terminated();
+}
+
+cell *builtin_substr(cell *node) {
+    uint32_t length;
+    const char *text = substring_text(node, &length);
+    return make_string(text, length, S_COPY);
 }
 
 cell *builtin_split(cell *node) {

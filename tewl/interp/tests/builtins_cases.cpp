@@ -15,6 +15,11 @@ TEST(TewlBuiltins, Strings) {
          "1 0 3 3\n"},
         {"substr edges", "BEGIN { print substr(\"hello\", 0) \"|\" substr(\"hello\", 2, 100) \"|\" substr(\"hello\", 6) \"|\" substr(\"hello\", 2, -1) \"|\" substr(\"hello\", 0, 2) \"|\" substr(\"hello\", 1.9, 2) }",
          "hello|ello||ello|he|he\n"},
+        // substr's text used without a value (concatenation, printf, length,
+        // case mapping): a tail in place, any other piece copied, arguments
+        // that run substr themselves or change the subject.
+        {"substr pieces in every use", "function g() { return length(substr(\"xyz\", 1, 2)) } { s = $0; printf \"%-4s|%3s|\", substr($2, 1, 2), substr($1, 2); print substr(s, 1, g()) substr(s, g()), length(substr($0, 3)), toupper(substr($2, 2)), substr(s, (s = \"q\") ? 1 : 1, 3), substr(12345, 2, 3) substr(7.5, 2) }",
+         "ab  | bc|abbc ab 4 B abc 234.5\n", "abc ab\n"},
         // Long enough for the eight-byte runs: the bytes next to each
         // letter range and bytes of 128 and above stay as they are.
         {"case mapping of every kind of byte", "{ print toupper($0); print tolower($0) }",
