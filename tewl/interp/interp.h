@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "regex/regex.h"
 #include "tewl/values/cell.h"
@@ -214,8 +215,16 @@ struct text_buffer {
     text_buffer(const text_buffer &) = delete;
     text_buffer &operator=(const text_buffer &) = delete;
     void release();                          // back to the local block
-    void reserve(std::size_t more);          // room for `more` bytes and a NUL
-    void append(const char *text, std::size_t count);
+    void reserve(std::size_t more) {         // room for `more` bytes and a NUL
+        if (capacity - length <= more)
+            grow(more);
+    }
+    void append(const char *text, std::size_t count) {
+        reserve(count);
+        std::memcpy(data + length, text, count);
+        length += count;
+    }
+    void grow(std::size_t more);             // reserve when the room is short
     char *take_copy() const;                 // malloc'd NUL-terminated copy
     const char *terminated() {               // the text with a NUL after it
         reserve(0);

@@ -14,9 +14,7 @@ void text_buffer::release() {
     length = 0;
 }
 
-void text_buffer::reserve(std::size_t more) {
-    if (capacity - length > more)
-        return;
+void text_buffer::grow(std::size_t more) {
     std::size_t wanted = capacity * 2;
     if (wanted < length + more + 1)
         wanted = length + more + 1;
@@ -28,12 +26,6 @@ void text_buffer::reserve(std::size_t more) {
         std::free(data);
     data = grown;
     capacity = wanted;
-}
-
-void text_buffer::append(const char *text, std::size_t count) {
-    reserve(count);
-    std::memcpy(data + length, text, count);
-    length += count;
 }
 
 char *text_buffer::take_copy() const {
