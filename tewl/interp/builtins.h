@@ -29,6 +29,7 @@ void set_plain_string(cell *variable, const char *text, uint32_t length);
 // Handlers, by file.
 cell *builtin_index(cell *node);
 cell *builtin_length(cell *node);
+cell *builtin_substr(cell *node);
 cell *builtin_split(cell *node);
 cell *builtin_sprintf(cell *node);
 cell *builtin_sub(cell *node);

@@ -7,6 +7,7 @@
 #include "tewl/interp/arith.h"
 #include "tewl/interp/builtins.h"
 #include "tewl/interp/loops.h"
+#include "tewl/values/storage.h"
 
 namespace {
 
@@ -103,17 +104,88 @@ void map_case(const char *in, char *out, uint32_t length, char first) {
     }
 }
 
-cell *case_mapping(cell *node, char first) {
+// The text a case mapping works on: the argument's, or the record's.
+const char *case_source(cell *node, uint32_t *length) {
     builtin_arguments arguments(node, 0, 1);
-    cell *argument = arguments.next();
+    ++hold_count;
+    const char *text = operand_text(record_argument(arguments.next()), length);
+    --hold_count;
+    return text;
+}
+
+cell *case_mapping(cell *node, char first) {
     uint32_t length;
-    const char *text = operand_text(record_argument(argument), &length);
-    char *mapped = static_cast<char *>(std::malloc(length + 1));
-    if (!mapped)
-        report_error("insufficient memory for string storage");
+    const char *text = case_source(node, &length);
+    char *mapped = static_cast<char *>(checked_malloc(length + 1));
     map_case(text, mapped, length, first);
     mapped[length] = '\0';
     return make_string(mapped, length, S_ADOPT);
+}
+
+// A text kept from call to call for a built-in's result used as a text:
+// emptied for the next one, and given back first when it grew large.
+char *kept_piece(text_buffer &piece, uint32_t length) {
+    if (piece.capacity > KEPT_RESULT_SIZE)
+        piece.release();
+    piece.length = 0;
+    piece.reserve(length);
+    piece.length = length;
+    piece.data[length] = '\0';
+    return piece.data;
+}
+
+const char *mapped_text(cell *node, char first, uint32_t *length) {
+    const char *text = case_source(node, length);
+    static text_buffer mapped;
+    // A mapping of a mapping is done where the text lies.
+    auto address = [](const char *p) { return reinterpret_cast<std::uintptr_t>(p); };
+    bool in_mapped = address(text) >= address(mapped.data) && address(text) < address(mapped.data) + mapped.capacity;
+    char *out = in_mapped ? const_cast<char *>(text) : kept_piece(mapped, *length);
+    map_case(text, out, *length, first);
+    return out;
+}
+
+// substr's result as a text: a tail of a text in place ends with the
+// text's own terminator; any other piece is copied.
+const char *substring_text(cell *node, uint32_t *result_length) {
+    ++hold_count;   // the subject, when a temporary, outlives the other arguments
+    builtin_arguments arguments(node, 2, 3);
+    cell *subject = arguments.next();
+    cell *start_argument = arguments.next(), *count_argument = arguments.next();
+    uint32_t length;
+    bool is_string = subject->kind == FIELD;
+    const char *text;
+    if (is_string) {
+        text = operand_text(subject, &length);
+    } else {
+        cell *value = operand_value(subject);
+        is_string = value->flags & V_STR;
+        text = value_string(value, &length);
+    }
+    // The text is used in place unless evaluating the other arguments could
+    // change it (a converted number, or arguments with side effects).
+    text_buffer copy;
+    bool in_place = is_string && pure_expression(start_argument) && pure_expression(count_argument);
+    if (!in_place) {
+        copy.append(text, length);
+        text = copy.data;
+    }
+    int64_t start = static_cast<int64_t>(exprint(start_argument)) - 1;
+    uint32_t count = count_argument ? static_cast<uint32_t>(exprint(count_argument)) : 0x7FFFFFFF;
+    --hold_count;
+    if (start < 0)
+        start = 0;
+    if (start > length)
+        start = length;
+    if (count > length - start)
+        count = length - static_cast<uint32_t>(start);
+    *result_length = count;
+    if (in_place && start + count == length)
+        return text + start;
+    static text_buffer piece;
+    char *out = kept_piece(piece, count);
+    std::memcpy(out, text + start, count);
+    return out;
 }
 
 // The array split stores into: a parameter's target, an array, or a
@@ -174,51 +246,6 @@ cell *builtin_length(cell *node) {
     uint32_t length;
     operand_text(argument, &length);
     return make_int(static_cast<int32_t>(length));
-}
-
-const char *substring_text(cell *node, uint32_t *result_length) {
-    ++hold_count;   // the subject, when a temporary, outlives the other arguments
-    builtin_arguments arguments(node, 2, 3);
-    cell *subject = arguments.next();
-    cell *start_argument = arguments.next(), *count_argument = arguments.next();
-    uint32_t length;
-    bool is_string = subject->kind == FIELD;
-    const char *text;
-    if (is_string) {
-        text = operand_text(subject, &length);
-    } else {
-        cell *value = operand_value(subject);
-        is_string = value->flags & V_STR;
-        text = value_string(value, &length);
-    }
-    // The text is used in place unless evaluating the other arguments could
-    // change it (a converted number, or arguments with side effects).
-    text_buffer copy;
-    bool in_place = is_string && pure_expression(start_argument) && pure_expression(count_argument);
-    if (!in_place) {
-        copy.append(text, length);
-        text = copy.data;
-    }
-    int64_t start = static_cast<int64_t>(exprint(start_argument)) - 1;
-    uint32_t count = count_argument ? static_cast<uint32_t>(exprint(count_argument)) : 0x7FFFFFFF;
-    --hold_count;
-    if (start < 0)
-        start = 0;
-    if (start > length)
-        start = length;
-    if (count > length - start)
-        count = length - static_cast<uint32_t>(start);
-    *result_length = count;
-    // A tail of a text in place ends with the text's own terminator; any
-    // other piece is copied, terminated, where the next call puts its own.
-    if (in_place && start + count == length)
-        return text + start;
-    static text_buffer piece;
-    if (piece.capacity > KEPT_RESULT_SIZE)
-        piece.release();
-    piece.length = 0;
-    piece.append(text + start, count);
-    return piece.terminated();
 }
 
 cell *builtin_substr(cell *node) {
@@ -296,4 +323,15 @@ cell *builtin_ord(cell *node) {
 }
 
 cell *builtin_toupper(cell *node) { return case_mapping(node, 'a'); }
+
+const char *builtin_text(cell *node, uint32_t *length) {
+    builtin_handler handler = node->left->value.handler;
+    if (handler == builtin_substr)
+        return substring_text(node, length);
+    if (handler == builtin_tolower)
+        return mapped_text(node, 'A', length);
+    if (handler == builtin_toupper)
+        return mapped_text(node, 'a', length);
+    return exprstring(node, length);
+}
 cell *builtin_tolower(cell *node) { return case_mapping(node, 'A'); }

@@ -150,19 +150,25 @@ void forget_record_split();   // a new record was read: nothing split yet
 cell *fieldref(int32_t n);
 // The text of $n (split on demand); "" for a field that does not exist.
 const char *field_text(int32_t n, uint32_t *length);
-cell *builtin_substr(cell *node);
-// substr's result as a text, without making a value (builtins_string.cpp):
-// NUL-terminated, valid until the next step of the evaluation.
-const char *substring_text(cell *node, uint32_t *length);
+// The text of a built-in call, NUL-terminated (builtins_string.cpp): the
+// new text of substr, tolower and toupper without making a value (valid
+// until the next call of the same function), any other built-in's value.
+const char *builtin_text(cell *node, uint32_t *length);
 // The text of an operand for a use that needs only its text: a field's
 // text is taken where it lies, without making (and classifying) a value,
-// and so is substr's result.  Valid until the next conversion of a number,
-// change of the record or call of substr.
+// and a built-in's text as builtin_text gives it.  Valid until the next
+// step of the evaluation.
+inline int32_t field_number(cell *index) {
+    // A constant or a variable holding an integer is read at once.
+    if ((index->kind == VALUE || index->kind == VAR) && (index->flags & (V_INT | V_EXPR)) == V_INT)
+        return index->value.ival;
+    return exprint(index);
+}
 inline const char *operand_text(cell *operand, uint32_t *length) {
     if (operand->kind == FIELD)
-        return field_text(exprint(operand->left), length);
-    if (operand->kind == BUILTIN && operand->left->value.handler == builtin_substr)
-        return substring_text(operand, length);
+        return field_text(field_number(operand->left), length);
+    if (operand->kind == BUILTIN)
+        return builtin_text(operand, length);
     return exprstring(operand, length);
 }
 cell *fieldassign(int32_t n, cell *value);

@@ -28,6 +28,10 @@ TEST(TewlBuiltins, Strings) {
          "@AZ[`az{ Hello, World! \311t\351 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz\n"},
         {"toupper and tolower", "BEGIN { print toupper(\"abc1\\351\"), tolower(\"AB\") } { print toupper() }",
          "ABC1\351 ab\nXY\n", "xy\n"},
+        // Case mapping used as a text (concatenation, printf, length), of a
+        // mapping, of a piece of substr, and as a value.
+        {"case mapping in every use", "{ printf \"%-4s|\", toupper($2); print toupper(tolower($0)) tolower($1), length(toupper()), toupper(substr($0, 3)) tolower(substr($1, 1, 2)); s = tolower($0); print s }",
+         "XY  |AB XYab 5  XYab\nab xy\n", "aB xY\n"},
         {"ord", "BEGIN { print ord(\"A\"), ord(\"\"), ord(\"\\351\") }", "65 0 -23\n"},
         {"sprintf", "BEGIN { s = sprintf(\"%03d-%s\", 7, \"x\"); print s, length(s) }", "007-x 5\n"},
         {"sprintf result is a string", "BEGIN { s = sprintf(\"%d\", 5); print (s < 10) }", "0\n"},
