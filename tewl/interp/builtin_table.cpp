@@ -1,7 +1,5 @@
 // The handlers of the built-in functions, in the order of the front end's
 // table of names, and the argument helpers they share.
-#include <malloc.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -64,22 +62,5 @@ argument_text::argument_text(cell *argument) {
 }
 
 void set_plain_string(cell *variable, const char *text, uint32_t length) {
-    // An owned text with room enough is overwritten where it is.
-    if ((variable->flags & (V_STR | V_OWNED)) == (V_STR | V_OWNED) &&
-        (length <= variable->length || malloc_usable_size(variable->value.sval) > length)) {
-        std::memmove(variable->value.sval, text, length);
-        variable->value.sval[length] = '\0';
-        variable->length = length;
-        variable->flags = (variable->flags & (V_SPECIAL | V_LINKED)) | V_STR | V_OWNED;
-        return;
-    }
-    char *copy = static_cast<char *>(std::malloc(length + 1));
-    if (!copy)
-        report_error("insufficient memory for string storage");
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    release_text(variable);
-    variable->value.sval = copy;
-    variable->length = length;
-    variable->flags = (variable->flags & (V_SPECIAL | V_LINKED)) | V_STR | V_OWNED;
+    store_text(variable, text, length, variable->flags & (V_SPECIAL | V_LINKED));
 }
