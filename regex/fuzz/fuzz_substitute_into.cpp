@@ -4,7 +4,9 @@
 // with a NUL inside it to its end and no further.
 //
 // Input layout: one byte of compile options, one byte whose low bits pick
-// the selector, then pattern, subject and replacement separated by NULs.
+// the selector, one byte each for the lengths of the pattern and of the
+// replacement, then the pattern, the replacement and the subject (which may
+// hold NUL bytes).
 #include "regex/substitute_into.h"
 #include "regex/tests/test_support.h"
 
@@ -14,14 +16,6 @@
 #include <string>
 
 namespace {
-
-std::string next_field(const uint8_t *&data, const uint8_t *end) {
-    const uint8_t *stop = static_cast<const uint8_t *>(memchr(data, 0, static_cast<size_t>(end - data)));
-    if (!stop) stop = end;
-    std::string field(reinterpret_cast<const char *>(data), static_cast<size_t>(stop - data));
-    data = stop < end ? stop + 1 : end;
-    return field;
-}
 
 void check(bool condition) {
     if (!condition) abort();
@@ -47,31 +41,36 @@ std::string into(re_compiled &record, const std::string &replacement, const std:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    if (size < 2 || size > 4096) return 0;
+    if (size < 4 || size > 4096) return 0;
     unsigned compile_options = data[0] & (RE_EXTENDED | RE_ICASE | RE_NEWLINE_OK);
     int selector = data[1] & 3;
-    const uint8_t *cursor = data + 2, *end = data + size;
-    std::string pattern = next_field(cursor, end);
-    std::string subject = next_field(cursor, end);
-    std::string replacement = next_field(cursor, end);
-    if (pattern.size() > 128) pattern.resize(128);
+    size_t pattern_length = data[2] & 0x7f, replacement_length = data[3] & 0x3f;
+    const char *text = reinterpret_cast<const char *>(data + 4);
+    size_t left = size - 4;
+    if (pattern_length > left) pattern_length = left;
+    std::string pattern(text, strnlen(text, pattern_length));
+    text += pattern_length;
+    left -= pattern_length;
+    if (replacement_length > left) replacement_length = left;
+    std::string replacement(text, strnlen(text, replacement_length));
+    std::string subject(text + replacement_length, left - replacement_length);
     if (subject.size() > 512) subject.resize(512);
 
     re_backtrack_limits old = re_set_backtrack_limits({1u << 16, 1u << 14});
     re_compiled record{};
     if (re_compile(&record, pattern.c_str(), compile_options) == RE_OK) {
+        // substitute ends its subject at the first NUL: compare that much,
+        // then run the whole subject, NULs and all.
+        std::string first(subject.c_str());
         size_t exhausted = re_backtrack_exhaustions();
         std::string expected =
-            regex_test::substituted(record, replacement.c_str(), subject, selector, re_engine_choice::reference);
+            regex_test::substituted(record, replacement.c_str(), first, selector, re_engine_choice::reference);
         for (re_engine_choice engine : regex_test::engines) {
             if (re_backtrack_exhaustions() != exhausted) break;
-            std::string text = into(record, replacement, subject, selector, engine);
-            check(re_backtrack_exhaustions() != exhausted || text == expected);
+            std::string result = into(record, replacement, first, selector, engine);
+            check(re_backtrack_exhaustions() != exhausted || result == expected);
         }
-        // A NUL inside the subject: every byte up to its end is read, none
-        // after it.
-        std::string doubled = subject + '\0' + subject;
-        into(record, replacement, doubled, selector, re_engine_choice::automatic);
+        into(record, replacement, subject, selector, re_engine_choice::automatic);
     }
     re_free(&record);
     re_set_backtrack_limits(old);
