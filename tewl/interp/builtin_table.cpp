@@ -38,21 +38,13 @@ const handler_table &table() {
     return built;
 }
 
-bool is_argument_list(const cell *c) { return c && c->kind == LIST && (c->flags & V_EXPR); }
-
 } // namespace
 
 const builtin_handler *interpreter_builtin_handlers() { return table().entries; }
 
-builtin_arguments::builtin_arguments(cell *node, unsigned minimum, unsigned maximum)
-    : rest(node->right), count(0) {
-    for (cell *c = rest; c; c = is_argument_list(c) ? c->right : nullptr)
-        ++count;
-    if (count < minimum || count > maximum)
-        report_error("wrong number of arguments to function \"%s\"", node->left->name);
+void builtin_arguments::wrong_argument_count(cell *node) {
+    report_error("wrong number of arguments to function \"%s\"", node->left->name);
 }
-
-cell *builtin_arguments::next() { return next_list_item(rest); }
 
 argument_text::argument_text(cell *argument) {
     uint32_t size;
