@@ -52,7 +52,3 @@ argument_text::argument_text(cell *argument) {
     text.append(value, size);
     text.terminated();
 }
-
-void set_plain_string(cell *variable, const char *text, uint32_t length) {
-    store_text(variable, text, length, variable->flags & (V_SPECIAL | V_LINKED));
-}

@@ -30,7 +30,9 @@ struct argument_text {
 
 // Sets a variable (or element) to a copy of `length` bytes at `text` as a
 // plain string.
-void set_plain_string(cell *variable, const char *text, uint32_t length);
+inline void set_plain_string(cell *variable, const char *text, uint32_t length) {
+    store_text(variable, text, length, variable->flags & (V_SPECIAL | V_LINKED));
+}
 
 // Handlers, by file.
 cell *builtin_index(cell *node);
