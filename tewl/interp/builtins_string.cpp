@@ -148,8 +148,8 @@ const char *mapped_text(cell *node, char first, uint32_t *length) {
 // substr's result as a text: a tail of a text in place ends with the
 // text's own terminator; any other piece is copied.
 const char *substring_text(cell *node, uint32_t *result_length) {
-    ++hold_count;   // the subject, when a temporary, outlives the other arguments
     builtin_arguments arguments(node, 2, 3);
+    ++hold_count;   // the subject, when a temporary, outlives the other arguments
     cell *subject = arguments.next();
     cell *start_argument = arguments.next(), *count_argument = arguments.next();
     uint32_t length;
@@ -326,6 +326,8 @@ cell *builtin_toupper(cell *node) { return case_mapping(node, 'a'); }
 
 const char *builtin_text(cell *node, uint32_t *length) {
     builtin_handler handler = node->left->value.handler;
+    if (handler == builtin_substr || handler == builtin_tolower || handler == builtin_toupper)
+        current_node = node;   // an error names the call's line, as when it makes a value
     if (handler == builtin_substr)
         return substring_text(node, length);
     if (handler == builtin_tolower)
