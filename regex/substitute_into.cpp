@@ -98,16 +98,19 @@ void expand(appender &out, const char *text, const re_position *groups) {
 // A plain-text pattern replaced by plain text of its own length: the
 // subject goes in at once and each chosen occurrence is overwritten where
 // it landed.  Gives the number of replacements.
-int overwrite_occurrences(const re_compiled *record, const char *replacement, const char *subject,
-                          const char *end, appender &add, re_output &out, int wanted) {
-    const size_t length = re_literal_length(record);
+int overwrite_occurrences(const re_compiled *record, size_t length, const char *replacement,
+                          const char *subject, const char *end, appender &add, re_output &out, int wanted) {
     const size_t base = out.used;
     add.add_span(subject, end);
     if (add.failed()) return 0;
     int seen = 0, replaced = 0;
     for (const char *at = subject; (at = re_find_literal(record, at, end)) != nullptr; at += length) {
         if (wanted != 0 && ++seen != wanted) continue;
-        memcpy(out.data + base + static_cast<size_t>(at - subject), replacement, length);
+        char *place = out.data + base + static_cast<size_t>(at - subject);
+        if (length == 1)
+            *place = *replacement;   // one byte: no call
+        else
+            memcpy(place, replacement, length);
         ++replaced;
         if (wanted != 0) break;
     }
@@ -170,7 +173,7 @@ int substitute_into(re_compiled *record, const char *replacement, const char *su
     appender add(out);
     const char *const end = subject + length;
     int replaced = literal && shape.plain && shape.length == literal
-                       ? overwrite_occurrences(record, replacement, subject, end, add, out, *count)
+                       ? overwrite_occurrences(record, literal, replacement, subject, end, add, out, *count)
                        : replace_matches(record, replacement, shape, subject, end, add, *count);
     add.terminate();
     if (add.failed()) return stored(record, RE_ESPACE);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "regex/regex.h"
@@ -217,7 +218,10 @@ struct text_buffer {
     std::size_t length = 0, capacity;
     char local[512];
     text_buffer() : data(local), capacity(sizeof local) {}
-    ~text_buffer();
+    ~text_buffer() {
+        if (data != local)
+            std::free(data);
+    }
     text_buffer(const text_buffer &) = delete;
     text_buffer &operator=(const text_buffer &) = delete;
     void release();                          // back to the local block

@@ -4,8 +4,6 @@
 
 #include "tewl/interp/interp.h"
 
-text_buffer::~text_buffer() { release(); }
-
 void text_buffer::release() {
     if (data != local)
         std::free(data);
