@@ -31,7 +31,7 @@ struct argument_text {
 // Sets a variable (or element) to a copy of `length` bytes at `text` as a
 // plain string.
 inline void set_plain_string(cell *variable, const char *text, uint32_t length) {
-    store_text(variable, text, length, variable->flags & (V_SPECIAL | V_LINKED));
+    store_plain_text(variable, text, length);
 }
 
 // Handlers, by file.

@@ -289,9 +289,10 @@ cell *resolve_value(cell *c, const char *operation);
 
 // Stores a copy of src's value into dest (RS and FS side effects).
 cell *assigncell(cell *dest, cell *src);
-// Makes dest own a copy of `length` bytes at `text` with the flags given
-// (V_STR and V_OWNED added), reusing its owned text when that has room.
-void store_text(cell *dest, const char *text, uint32_t length, uint16_t flags);
+// Sets dest to a copy of `length` bytes at `text` as a plain string (not
+// classified), reusing its owned text when that has room, as assigncell
+// does.
+void store_plain_text(cell *dest, const char *text, uint32_t length);
 // Frees dest's owned text (if any) and clears V_OWNED.
 void release_text(cell *c);
 

@@ -251,9 +251,13 @@ void release_text(cell *c) {
     c->flags &= ~V_OWNED;
 }
 
-void store_text(cell *dest, const char *text, uint32_t length, uint16_t flags) {
-    // An owned text with room for length + 1 bytes is overwritten where it
-    // is (the new text may lie inside it).
+namespace {
+
+// The one way a cell takes a copy of a text: an owned text with room for
+// length + 1 bytes (by its length or its block's usable size) is
+// overwritten where it is (the new text may lie inside it), else a new
+// copy replaces it.  The flags given gain V_STR and V_OWNED.
+inline void copy_text_into(cell *dest, const char *text, uint32_t length, uint16_t flags) {
     if ((dest->flags & (V_STR | V_OWNED)) == (V_STR | V_OWNED) &&
         (length <= dest->length || malloc_usable_size(dest->value.sval) > length)) {
         std::memmove(dest->value.sval, text, length);
@@ -266,8 +270,6 @@ void store_text(cell *dest, const char *text, uint32_t length, uint16_t flags) {
     dest->length = length;
     dest->flags = flags | V_STR | V_OWNED;
 }
-
-namespace {
 
 // RS and FS keep a private copy of the new text and tell the record reader
 // or the field splitter.
@@ -290,6 +292,10 @@ cell *assign_separator(cell *dest, cell *src) {
 
 } // namespace
 
+void store_plain_text(cell *dest, const char *text, uint32_t length) {
+    copy_text_into(dest, text, length, dest->flags & (V_SPECIAL | V_LINKED));
+}
+
 cell *assigncell(cell *dest, cell *src) {
     if ((src->flags & V_EXPR) || src->kind == PARAM)
         src = resolve_value(src, "assigncell");
@@ -305,7 +311,7 @@ cell *assigncell(cell *dest, cell *src) {
             dest->length = 0;
             dest->flags = kept | taken;
         } else {
-            store_text(dest, src->value.sval, src->length, kept | taken);
+            copy_text_into(dest, src->value.sval, src->length, kept | taken);
         }
     } else {
         release_text(dest);
