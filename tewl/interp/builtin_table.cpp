@@ -1,7 +1,5 @@
 // The handlers of the built-in functions, in the order of the front end's
 // table of names, and the argument helpers they share.
-#include <malloc.h>
-
 #include <cstdlib>
 #include <cstring>
 
@@ -40,46 +38,17 @@ const handler_table &table() {
     return built;
 }
 
-bool is_argument_list(const cell *c) { return c && c->kind == LIST && (c->flags & V_EXPR); }
-
 } // namespace
 
 const builtin_handler *interpreter_builtin_handlers() { return table().entries; }
 
-builtin_arguments::builtin_arguments(cell *node, unsigned minimum, unsigned maximum)
-    : rest(node->right), count(0) {
-    for (cell *c = rest; c; c = is_argument_list(c) ? c->right : nullptr)
-        ++count;
-    if (count < minimum || count > maximum)
-        report_error("wrong number of arguments to function \"%s\"", node->left->name);
+void builtin_arguments::wrong_argument_count(cell *node) {
+    report_error("wrong number of arguments to function \"%s\"", node->left->name);
 }
-
-cell *builtin_arguments::next() { return next_list_item(rest); }
 
 argument_text::argument_text(cell *argument) {
     uint32_t size;
     const char *value = operand_text(argument, &size);
     text.append(value, size);
     text.terminated();
-}
-
-void set_plain_string(cell *variable, const char *text, uint32_t length) {
-    // An owned text with room enough is overwritten where it is.
-    if ((variable->flags & (V_STR | V_OWNED)) == (V_STR | V_OWNED) &&
-        (length <= variable->length || malloc_usable_size(variable->value.sval) > length)) {
-        std::memmove(variable->value.sval, text, length);
-        variable->value.sval[length] = '\0';
-        variable->length = length;
-        variable->flags = (variable->flags & (V_SPECIAL | V_LINKED)) | V_STR | V_OWNED;
-        return;
-    }
-    char *copy = static_cast<char *>(std::malloc(length + 1));
-    if (!copy)
-        report_error("insufficient memory for string storage");
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    release_text(variable);
-    variable->value.sval = copy;
-    variable->length = length;
-    variable->flags = (variable->flags & (V_SPECIAL | V_LINKED)) | V_STR | V_OWNED;
 }

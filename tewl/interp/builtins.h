@@ -10,8 +10,14 @@ struct builtin_arguments {
     unsigned count;
 
     // Checks the count against [minimum, maximum] first of all.
-    builtin_arguments(cell *node, unsigned minimum, unsigned maximum);
-    cell *next();   // the next argument node, null when none is left
+    builtin_arguments(cell *node, unsigned minimum, unsigned maximum) : rest(node->right), count(0) {
+        for (cell *c = rest; c; c = c->kind == LIST && (c->flags & V_EXPR) ? c->right : nullptr)
+            ++count;
+        if (count < minimum || count > maximum)
+            wrong_argument_count(node);
+    }
+    cell *next() { return next_list_item(rest); }   // the next argument node, null when none is left
+    [[noreturn]] static void wrong_argument_count(cell *node);
 };
 
 // A private copy of an argument's text (numbers converted), NUL-terminated.
@@ -24,7 +30,9 @@ struct argument_text {
 
 // Sets a variable (or element) to a copy of `length` bytes at `text` as a
 // plain string.
-void set_plain_string(cell *variable, const char *text, uint32_t length);
+inline void set_plain_string(cell *variable, const char *text, uint32_t length) {
+    store_plain_text(variable, text, length);
+}
 
 // Handlers, by file.
 cell *builtin_index(cell *node);

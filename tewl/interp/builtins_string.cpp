@@ -3,31 +3,56 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "regex/substitute_into.h"
 #include "tewl/interp/arith.h"
 #include "tewl/interp/builtins.h"
 #include "tewl/interp/loops.h"
+#include "tewl/values/storage.h"
 
 namespace {
 
 cell *record_argument(cell *argument) { return argument ? argument : field0_node; }
 
-// The text sub and gsub work on: a field's text where it lies (it is
-// NUL-terminated, and nothing that could change it runs before the
-// substitution is done), any other value's text copied.
-struct subject_text {
+// The template of sub and gsub: a string constant's text where it lies,
+// any other value's text copied (evaluating the target may change it, and
+// a number's text lives in the conversion buffer).
+struct replacement_text {
     text_buffer copy;
     const char *data;
-    uint32_t length;
-    explicit subject_text(cell *operand) {
-        data = operand_text(operand, &length);
-        if (operand->kind != FIELD) {
-            copy.append(data, length);
-            data = copy.terminated();
+    explicit replacement_text(cell *operand) {
+        if (operand->kind == VALUE && (operand->flags & (V_STR | V_EXPR)) == V_STR) {
+            data = operand->value.sval;
+            return;
         }
+        uint32_t length;
+        const char *text = operand_text(operand, &length);
+        copy.append(text, length);
+        data = copy.terminated();
     }
 };
 
-cell *substitution(cell *node, int16_t selector) {
+// The result of the last substitution, kept from call to call so that
+// substituting on every record allocates nothing; a buffer grown past
+// this size is given back after its result is stored.
+re_output substituted;
+constexpr std::size_t KEPT_RESULT_SIZE = 64 * 1024;
+
+// Stores the substituted text into the target (the record without one).
+// The value handed to the assignment points into the kept result unless
+// evaluating the target again could run another substitution first.
+void store_substituted(cell *target) {
+    uint32_t length = static_cast<uint32_t>(substituted.used);
+    if (!target)
+        set_record_text(substituted.data, length);
+    else
+        store_value(target, make_string(substituted.data, length, pure_expression(target) ? 0u : unsigned{S_COPY}));
+    if (substituted.size > KEPT_RESULT_SIZE) {
+        std::free(substituted.data);
+        substituted = re_output{};
+    }
+}
+
+cell *substitution(cell *node, int selector) {
     builtin_arguments arguments(node, 2, 3);
     cell *pattern = arguments.next();
     text_buffer pattern_text;
@@ -36,27 +61,24 @@ cell *substitution(cell *node, int16_t selector) {
         const char *text = exprstring(pattern, &length);
         pattern_text.append(text, length);
     }
-    argument_text replacement(arguments.next());
+    replacement_text replacement(arguments.next());
     cell *target = arguments.next();
-    subject_text subject(record_argument(target));
+    // The subject is read where it lies: nothing changes it before the
+    // substitution is done, and the result is built apart from it.
+    uint32_t length;
+    const char *subject = operand_text(record_argument(target), &length);
     re_compiled *re = pattern->kind == REGEX
                           ? pattern->value.regex
                           : cached_regex(pattern_text.data, static_cast<uint32_t>(pattern_text.length),
                                          DYNAMIC_REGEX_OPTIONS);
-    char *result = nullptr;
-    int16_t count = selector;
-    // Room for the subject and a little growth: the final shrink then
-    // gives back too little to split the block, which keeps it cheap.
-    int status = substitute(re, replacement.data(), subject.data, &result, subject.length + 16, &count);
+    int count = selector;
+    substituted.used = 0;
+    int status = substitute_into(re, replacement.data, subject, length, substituted, &count);
     if (status == RE_ESPACE)
         report_error("insufficient memory for string storage");
     if (status != RE_OK && status != RE_NOMATCH)
         report_error("regular expression error: %s", re_error_text(re));
-    cell *value = make_string(result, static_cast<uint32_t>(std::strlen(result)), S_ADOPT);
-    if (target)
-        store_value(target, value);
-    else
-        fieldassign(0, value);
+    store_substituted(target);
     return make_int(count);
 }
 
@@ -82,17 +104,88 @@ void map_case(const char *in, char *out, uint32_t length, char first) {
     }
 }
 
-cell *case_mapping(cell *node, char first) {
+// The text a case mapping works on: the argument's, or the record's.
+const char *case_source(cell *node, uint32_t *length) {
     builtin_arguments arguments(node, 0, 1);
-    cell *argument = arguments.next();
+    ++hold_count;
+    const char *text = operand_text(record_argument(arguments.next()), length);
+    --hold_count;
+    return text;
+}
+
+cell *case_mapping(cell *node, char first) {
     uint32_t length;
-    const char *text = operand_text(record_argument(argument), &length);
-    char *mapped = static_cast<char *>(std::malloc(length + 1));
-    if (!mapped)
-        report_error("insufficient memory for string storage");
+    const char *text = case_source(node, &length);
+    char *mapped = static_cast<char *>(checked_malloc(length + 1));
     map_case(text, mapped, length, first);
     mapped[length] = '\0';
     return make_string(mapped, length, S_ADOPT);
+}
+
+// A text kept from call to call for a built-in's result used as a text:
+// emptied for the next one, and given back first when it grew large.
+char *kept_piece(text_buffer &piece, uint32_t length) {
+    if (piece.capacity > KEPT_RESULT_SIZE)
+        piece.release();
+    piece.length = 0;
+    piece.reserve(length);
+    piece.length = length;
+    piece.data[length] = '\0';
+    return piece.data;
+}
+
+const char *mapped_text(cell *node, char first, uint32_t *length) {
+    const char *text = case_source(node, length);
+    static text_buffer mapped;
+    // A mapping of a mapping is done where the text lies.
+    auto address = [](const char *p) { return reinterpret_cast<std::uintptr_t>(p); };
+    bool in_mapped = address(text) >= address(mapped.data) && address(text) < address(mapped.data) + mapped.capacity;
+    char *out = in_mapped ? const_cast<char *>(text) : kept_piece(mapped, *length);
+    map_case(text, out, *length, first);
+    return out;
+}
+
+// substr's result as a text: a tail of a text in place ends with the
+// text's own terminator; any other piece is copied.
+const char *substring_text(cell *node, uint32_t *result_length) {
+    builtin_arguments arguments(node, 2, 3);
+    ++hold_count;   // the subject, when a temporary, outlives the other arguments
+    cell *subject = arguments.next();
+    cell *start_argument = arguments.next(), *count_argument = arguments.next();
+    uint32_t length;
+    bool is_string = subject->kind == FIELD;
+    const char *text;
+    if (is_string) {
+        text = operand_text(subject, &length);
+    } else {
+        cell *value = operand_value(subject);
+        is_string = value->flags & V_STR;
+        text = value_string(value, &length);
+    }
+    // The text is used in place unless evaluating the other arguments could
+    // change it (a converted number, or arguments with side effects).
+    text_buffer copy;
+    bool in_place = is_string && pure_expression(start_argument) && pure_expression(count_argument);
+    if (!in_place) {
+        copy.append(text, length);
+        text = copy.data;
+    }
+    int64_t start = static_cast<int64_t>(exprint(start_argument)) - 1;
+    uint32_t count = count_argument ? static_cast<uint32_t>(exprint(count_argument)) : 0x7FFFFFFF;
+    --hold_count;
+    if (start < 0)
+        start = 0;
+    if (start > length)
+        start = length;
+    if (count > length - start)
+        count = length - static_cast<uint32_t>(start);
+    *result_length = count;
+    if (in_place && start + count == length)
+        return text + start;
+    static text_buffer piece;
+    char *out = kept_piece(piece, count);
+    std::memcpy(out, text + start, count);
+    return out;
 }
 
 // The array split stores into: a parameter's target, an array, or a
@@ -156,35 +249,9 @@ cell *builtin_length(cell *node) {
 }
 
 cell *builtin_substr(cell *node) {
-    builtin_arguments arguments(node, 2, 3);
-    cell *subject = arguments.next();
-    cell *start_argument = arguments.next(), *count_argument = arguments.next();
     uint32_t length;
-    bool is_string = subject->kind == FIELD;
-    const char *text;
-    if (is_string) {
-        text = operand_text(subject, &length);
-    } else {
-        cell *value = operand_value(subject);
-        is_string = value->flags & V_STR;
-        text = value_string(value, &length);
-    }
-    // The text is used in place unless evaluating the other arguments could
-    // change it (a converted number, or arguments with side effects).
-    text_buffer copy;
-    if (!is_string || !pure_expression(start_argument) || !pure_expression(count_argument)) {
-        copy.append(text, length);
-        text = copy.data;
-    }
-    int64_t start = static_cast<int64_t>(exprint(start_argument)) - 1;
-    uint32_t count = count_argument ? static_cast<uint32_t>(exprint(count_argument)) : 0x7FFFFFFF;
-    if (start < 0)
-        start = 0;
-    if (start > length)
-        start = length;
-    if (count > length - start)
-        count = length - static_cast<uint32_t>(start);
-    return make_string(text + start, count, S_COPY);
+    const char *text = substring_text(node, &length);
+    return make_string(text, length, S_COPY);
 }
 
 cell *builtin_split(cell *node) {
@@ -256,4 +323,17 @@ cell *builtin_ord(cell *node) {
 }
 
 cell *builtin_toupper(cell *node) { return case_mapping(node, 'a'); }
+
+const char *builtin_text(cell *node, uint32_t *length) {
+    builtin_handler handler = node->left->value.handler;
+    if (handler == builtin_substr || handler == builtin_tolower || handler == builtin_toupper)
+        current_node = node;   // an error names the call's line, as when it makes a value
+    if (handler == builtin_substr)
+        return substring_text(node, length);
+    if (handler == builtin_tolower)
+        return mapped_text(node, 'A', length);
+    if (handler == builtin_toupper)
+        return mapped_text(node, 'a', length);
+    return exprstring(node, length);
+}
 cell *builtin_tolower(cell *node) { return case_mapping(node, 'A'); }

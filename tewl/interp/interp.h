@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "regex/regex.h"
 #include "runtime/handles.h"
@@ -161,18 +163,25 @@ cell *fieldref(int32_t n);
 // integer is read at once, anything else evaluated.
 inline int32_t field_number(cell *field) {
     cell *index = field->left;
-    if ((index->kind == VALUE || index->kind == VAR) && (index->flags & V_INT))
+    if ((index->kind == VALUE || index->kind == VAR) && (index->flags & (V_INT | V_EXPR)) == V_INT)
         return index->value.ival;
     return exprint(index);
 }
 // The text of $n (split on demand); "" for a field that does not exist.
 const char *field_text(int32_t n, uint32_t *length);
+// The text of a built-in call, NUL-terminated (builtins_string.cpp): the
+// new text of substr, tolower and toupper without making a value (valid
+// until the next call of the same function), any other built-in's value.
+const char *builtin_text(cell *node, uint32_t *length);
 // The text of an operand for a use that needs only its text: a field's
-// text is taken where it lies, without making (and classifying) a value.
-// Valid until the next conversion of a number or change of the record.
+// text is taken where it lies, without making (and classifying) a value,
+// and a built-in's text as builtin_text gives it.  Valid until the next
+// step of the evaluation.
 inline const char *operand_text(cell *operand, uint32_t *length) {
     if (operand->kind == FIELD)
         return field_text(field_number(operand), length);
+    if (operand->kind == BUILTIN)
+        return builtin_text(operand, length);
     return exprstring(operand, length);
 }
 cell *fieldassign(int32_t n, cell *value);
@@ -221,12 +230,23 @@ struct text_buffer {
     std::size_t length = 0, capacity;
     char local[512];
     text_buffer() : data(local), capacity(sizeof local) {}
-    ~text_buffer();
+    ~text_buffer() {
+        if (data != local)
+            std::free(data);
+    }
     text_buffer(const text_buffer &) = delete;
     text_buffer &operator=(const text_buffer &) = delete;
     void release();                          // back to the local block
-    void reserve(std::size_t more);          // room for `more` bytes and a NUL
-    void append(const char *text, std::size_t count);
+    void reserve(std::size_t more) {         // room for `more` bytes and a NUL
+        if (capacity - length <= more)
+            grow(more);
+    }
+    void append(const char *text, std::size_t count) {
+        reserve(count);
+        std::memcpy(data + length, text, count);
+        length += count;
+    }
+    void grow(std::size_t more);             // reserve when the room is short
     char *take_copy() const;                 // malloc'd NUL-terminated copy
     const char *terminated() {               // the text with a NUL after it
         reserve(0);

@@ -4,8 +4,6 @@
 
 #include "tewl/interp/interp.h"
 
-text_buffer::~text_buffer() { release(); }
-
 void text_buffer::release() {
     if (data != local)
         std::free(data);
@@ -14,9 +12,7 @@ void text_buffer::release() {
     length = 0;
 }
 
-void text_buffer::reserve(std::size_t more) {
-    if (capacity - length > more)
-        return;
+void text_buffer::grow(std::size_t more) {
     std::size_t wanted = capacity * 2;
     if (wanted < length + more + 1)
         wanted = length + more + 1;
@@ -28,12 +24,6 @@ void text_buffer::reserve(std::size_t more) {
         std::free(data);
     data = grown;
     capacity = wanted;
-}
-
-void text_buffer::append(const char *text, std::size_t count) {
-    reserve(count);
-    std::memcpy(data + length, text, count);
-    length += count;
 }
 
 char *text_buffer::take_copy() const {

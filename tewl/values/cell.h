@@ -295,6 +295,10 @@ cell *resolve_value(cell *c, const char *operation);
 
 // Stores a copy of src's value into dest (RS and FS side effects).
 cell *assigncell(cell *dest, cell *src);
+// Sets dest to a copy of `length` bytes at `text` as a plain string (not
+// classified), reusing its owned text when that has room, as assigncell
+// does.
+void store_plain_text(cell *dest, const char *text, uint32_t length);
 // Frees dest's owned text (if any) and clears V_OWNED.
 void release_text(cell *c);
 

@@ -1,6 +1,8 @@
 // Values: making value cells, the number test, the conversions between
 // integer, real and string, and assignment.  Numbers are converted by hand
 // or with std::from_chars: no locale machinery on these paths.
+#include <malloc.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -251,6 +253,24 @@ void release_text(cell *c) {
 
 namespace {
 
+// The one way a cell takes a copy of a text: an owned text with room for
+// length + 1 bytes (by its length or its block's usable size) is
+// overwritten where it is (the new text may lie inside it), else a new
+// copy replaces it.  The flags given gain V_STR and V_OWNED.
+inline void copy_text_into(cell *dest, const char *text, uint32_t length, uint16_t flags) {
+    if ((dest->flags & (V_STR | V_OWNED)) == (V_STR | V_OWNED) &&
+        (length <= dest->length || malloc_usable_size(dest->value.sval) > length)) {
+        std::memmove(dest->value.sval, text, length);
+        dest->value.sval[length] = '\0';
+    } else {
+        char *copy = copy_text(text, length);
+        release_text(dest);
+        dest->value.sval = copy;
+    }
+    dest->length = length;
+    dest->flags = flags | V_STR | V_OWNED;
+}
+
 // RS and FS keep a private copy of the new text and tell the record reader
 // or the field splitter.
 cell *assign_separator(cell *dest, cell *src) {
@@ -272,6 +292,10 @@ cell *assign_separator(cell *dest, cell *src) {
 
 } // namespace
 
+void store_plain_text(cell *dest, const char *text, uint32_t length) {
+    copy_text_into(dest, text, length, dest->flags & (V_SPECIAL | V_LINKED));
+}
+
 cell *assigncell(cell *dest, cell *src) {
     if ((src->flags & V_EXPR) || src->kind == PARAM)
         src = resolve_value(src, "assigncell");
@@ -286,20 +310,8 @@ cell *assigncell(cell *dest, cell *src) {
             dest->value.sval = empty_string;
             dest->length = 0;
             dest->flags = kept | taken;
-        } else if ((dest->flags & V_OWNED) && (dest->flags & V_STR) && src->length <= dest->length) {
-            // The owned text has room for length + 1 bytes: reuse it.
-            uint32_t length = src->length;
-            std::memmove(dest->value.sval, src->value.sval, length);
-            dest->value.sval[length] = '\0';
-            dest->length = length;
-            dest->flags = kept | taken | V_OWNED;
         } else {
-            char *copy = copy_text(src->value.sval, src->length);
-            uint32_t length = src->length;
-            release_text(dest);
-            dest->value.sval = copy;
-            dest->length = length;
-            dest->flags = kept | taken | V_OWNED;
+            copy_text_into(dest, src->value.sval, src->length, kept | taken);
         }
     } else {
         release_text(dest);

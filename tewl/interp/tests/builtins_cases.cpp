@@ -15,6 +15,11 @@ TEST(TewlBuiltins, Strings) {
          "1 0 3 3\n"},
         {"substr edges", "BEGIN { print substr(\"hello\", 0) \"|\" substr(\"hello\", 2, 100) \"|\" substr(\"hello\", 6) \"|\" substr(\"hello\", 2, -1) \"|\" substr(\"hello\", 0, 2) \"|\" substr(\"hello\", 1.9, 2) }",
          "hello|ello||ello|he|he\n"},
+        // substr's text used without a value (concatenation, printf, length,
+        // case mapping): a tail in place, any other piece copied, arguments
+        // that run substr themselves or change the subject.
+        {"substr pieces in every use", "function g() { return length(substr(\"xyz\", 1, 2)) } { s = $0; printf \"%-4s|%3s|\", substr($2, 1, 2), substr($1, 2); print substr(s, 1, g()) substr(s, g()), length(substr($0, 3)), toupper(substr($2, 2)), substr(s, (s = \"q\") ? 1 : 1, 3), substr(12345, 2, 3) substr(7.5, 2) }",
+         "ab  | bc|abbc ab 4 B abc 234.5\n", "abc ab\n"},
         // Long enough for the eight-byte runs: the bytes next to each
         // letter range and bytes of 128 and above stay as they are.
         {"case mapping of every kind of byte", "{ print toupper($0); print tolower($0) }",
@@ -23,6 +28,10 @@ TEST(TewlBuiltins, Strings) {
          "@AZ[`az{ Hello, World! \311t\351 ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz\n"},
         {"toupper and tolower", "BEGIN { print toupper(\"abc1\\351\"), tolower(\"AB\") } { print toupper() }",
          "ABC1\351 ab\nXY\n", "xy\n"},
+        // Case mapping used as a text (concatenation, printf, length), of a
+        // mapping, of a piece of substr, and as a value.
+        {"case mapping in every use", "{ printf \"%-4s|\", toupper($2); print toupper(tolower($0)) tolower($1), length(toupper()), toupper(substr($0, 3)) tolower(substr($1, 1, 2)); s = tolower($0); print s }",
+         "XY  |AB XYab 5  XYab\nab xy\n", "aB xY\n"},
         {"ord", "BEGIN { print ord(\"A\"), ord(\"\"), ord(\"\\351\") }", "65 0 -23\n"},
         {"sprintf", "BEGIN { s = sprintf(\"%03d-%s\", 7, \"x\"); print s, length(s) }", "007-x 5\n"},
         {"sprintf result is a string", "BEGIN { s = sprintf(\"%d\", 5); print (s < 10) }", "0\n"},
@@ -98,6 +107,22 @@ TEST(TewlBuiltins, Substitution) {
         {"gsub on the record", "{ print gsub(/o/, \"0\"), $0, $2 }", "3 f00 b0b b0b\n", "foo bob\n"},
         {"anchored gsub replaces once", "{ gsub(/^x/, \"y\"); print }", "yxx\n", "xxx\n"},
         {"dynamic pattern", "BEGIN { p = \"[0-9]+\"; s = \"a12b3\"; gsub(p, \"#\", s); print s }", "a#b#\n"},
+        // Plain text replaced by text of its own length is overwritten in
+        // a copy of the subject; any other length or template goes through
+        // the general loop: both must agree.
+        {"same-length and other replacements", "{ s = t = u = v = $0; gsub(/ab/, \"xy\", s); gsub(/ab/, \"xyz\", t); sub(/ab/, \"xy\", u); gsub(/ab/, \"&\", v); print s, t, u, v }",
+         "xycxy xyzcxyz xycab abcab\n", "abcab\n"},
+        {"a NUL inside the record is kept", "{ n = gsub(/a/, \"X\"); print n, $0 }", std::string("2 X\0b X\n", 8),
+         std::string("a\0b a\n", 6)},
+        {"more than 32767 replacements are counted", "BEGIN { while (length(s) < 40000) s = s \"  \"; n = gsub(/ /, \"ab\", s); t = \"x\"; gsub(/x/, \"y\", t); print n, length(s), t }",
+         "40000 80000 y\n"},
+        // The template is taken before the target is evaluated: a number's
+        // text and a variable the target changes.
+        {"template taken before the target", "BEGIN { x = 12; gsub(/1/, 3 + 4, x); r = \"1\"; a[\"z\"] = \"xax\"; gsub(/a/, r, a[r = \"z\"]); print x, a[\"z\"] }",
+         "72 x1x\n"},
+        // Storing into $(f()) evaluates f again, which substitutes too.
+        {"a target that runs another substitution", "function f() { s = \"qqq\"; gsub(/q/, \"long replacement\", s); return 2 } { gsub(/a/, \"A\", $(f())); print; print s }",
+         "x bAb\nlong replacementlong replacementlong replacement\n", "x bab\n"},
         {"target must be an lvalue", "BEGIN { sub(/a/, \"b\", \"abc\") }", "", "", {},
          "tewl: line 0 (BEGIN): lvalue required in assignment\n", 1},
     };
