@@ -56,3 +56,8 @@ void re_choose_engine(re_engine_choice choice);
 // the engine chosen per query, a plain-text pattern found by one search
 // for its text.
 int re_search(re_compiled *record, const re_subject &subject, int count, re_position *positions);
+
+// The length of the text a plain-text pattern is, when re_search finds it
+// by one search for that text (a match is then exactly that text and has
+// no groups); 0 for every other pattern or engine choice.
+size_t re_literal_length(const re_compiled *record);

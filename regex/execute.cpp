@@ -72,6 +72,11 @@ int re_search(re_compiled *record, const re_subject &subject, int count, re_posi
     return search_with_engines(record, subject, count, positions);
 }
 
+size_t re_literal_length(const re_compiled *record) {
+    const re_engine *engine = record->engine;
+    return engine && chosen == re_engine_choice::automatic && engine->literal ? engine->prefix.size() : 0;
+}
+
 int re_execute_n(re_compiled *record, const char *subject, size_t length, int count,
                  re_position *positions, unsigned exec_options) {
     if (!record) return RE_INTERNAL;

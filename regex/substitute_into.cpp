@@ -98,15 +98,16 @@ void expand(appender &out, const char *text, const re_position *groups) {
 // A plain-text pattern replaced by plain text of its own length: the
 // subject goes in at once and each chosen occurrence is overwritten where
 // it landed.  Gives the number of replacements.
-int overwrite_occurrences(const re_compiled *record, size_t length, const char *replacement,
-                          const char *subject, const char *end, appender &add, re_output &out, int wanted) {
+int overwrite_occurrences(re_compiled *record, size_t length, const char *replacement, const char *subject,
+                          const char *end, appender &add, re_output &out, int wanted) {
     const size_t base = out.used;
     add.add_span(subject, end);
     if (add.failed()) return 0;
     int seen = 0, replaced = 0;
-    for (const char *at = subject; (at = re_find_literal(record, at, end)) != nullptr; at += length) {
+    re_position found;
+    for (re_subject rest{subject, end, 0}; re_search(record, rest, 1, &found) == RE_OK; rest.begin = found.end) {
         if (wanted != 0 && ++seen != wanted) continue;
-        char *place = out.data + base + static_cast<size_t>(at - subject);
+        char *place = out.data + base + static_cast<size_t>(found.start - subject);
         if (length == 1)
             *place = *replacement;   // one byte: no call
         else
@@ -122,23 +123,14 @@ int overwrite_occurrences(const re_compiled *record, size_t length, const char *
 // the number of replacements.
 int replace_matches(re_compiled *record, const char *replacement, const template_shape &shape,
                     const char *subject, const char *end, appender &add, int wanted) {
-    // Plain text is searched for directly; its groups are all empty.
-    const size_t literal = re_literal_length(record);
     re_position groups[10] = {};
-    const char *position = subject;
+    re_subject rest{subject, end, 0};
     int seen = 0, replaced = 0;
-    unsigned options = 0;
-    for (;;) {
-        if (literal) {
-            const char *found = re_find_literal(record, position, end);
-            if (!found) break;
-            groups[0] = {found, found + literal};
-        } else if (re_execute_n(record, position, static_cast<size_t>(end - position), shape.entries, groups,
-                                options) != RE_OK) {
-            break;
-        }
+    // Any result but a match ends the search (a search that gave up counts
+    // as no further match).
+    while (re_search(record, rest, shape.entries, groups) == RE_OK) {
         const re_position match = groups[0];
-        add.add_span(position, match.start);
+        add.add_span(rest.begin, match.start);
         const bool chosen = wanted == 0 || ++seen == wanted;
         if (!chosen)
             add.add_span(match.start, match.end);
@@ -147,13 +139,13 @@ int replace_matches(re_compiled *record, const char *replacement, const template
         else
             expand(add, replacement, groups);
         replaced += chosen;
-        position = match.end;
-        if (position == end || (wanted != 0 && chosen)) break;
+        rest.begin = match.end;
+        if (rest.begin == end || (wanted != 0 && chosen)) break;
         // After an empty match the next search starts one byte further on.
-        if (match.start == match.end) add.add(position++, 1);
-        options = RE_NOTBOL;
+        if (match.start == match.end) add.add(rest.begin++, 1);
+        rest.options = RE_NOTBOL;
     }
-    add.add_span(position, end);
+    add.add_span(rest.begin, end);
     return replaced;
 }
 
@@ -167,7 +159,7 @@ int stored(re_compiled *record, int result) {
 int substitute_into(re_compiled *record, const char *replacement, const char *subject, size_t length,
                     re_output &out, int *count) {
     if (!record) return RE_INTERNAL;
-    if (!replacement || !subject || !count) return stored(record, RE_INTERNAL);
+    if (!replacement || !subject || !count || !record->program) return stored(record, RE_INTERNAL);
     const template_shape shape = shape_of(replacement);
     const size_t literal = re_literal_length(record);
     appender add(out);

@@ -1,7 +1,8 @@
-// Fuzz target: substitute_into must give substitute's text and count for
-// arbitrary patterns, subjects, templates and selectors, on every engine
-// (the automatic choice takes its plain-text paths), and read a subject
-// with a NUL inside it to its end and no further.
+// Fuzz target: substitute_into must give, on every engine (the automatic
+// choice takes its plain-text paths), the text and count that substitute
+// (its wrapper) gives on the reference engine, for arbitrary patterns,
+// subjects, templates and selectors, and read a subject with a NUL inside
+// it to its end and no further.
 //
 // Input layout: one byte of compile options, one byte whose low bits pick
 // the selector, one byte each for the lengths of the pattern and of the

@@ -1,6 +1,7 @@
-// substitute_into against substitute: the same text and count on every
-// engine (the automatic choice takes the plain-text paths), the result
-// added after what the output already holds, and a subject with NUL bytes.
+// substitute_into on every engine against substitute (its wrapper) on the
+// reference engine: the same text and count (the automatic choice takes
+// the plain-text paths), the result added after what the output already
+// holds, and a subject with NUL bytes.
 #include <gtest/gtest.h>
 
 #include "regex/substitute_into.h"
