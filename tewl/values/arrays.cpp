@@ -295,19 +295,44 @@ bool remember_sequential_list(const cell *array) {
 
 namespace {
 
+// element_name := the name of array[number].
+void compose_numbered_element(const cell *array, int32_t number) {
+    uint32_t prefix_length;
+    const char *prefix = name_of(array, &prefix_length);
+    compose_numbered(prefix, prefix_length, number);
+}
+
+// element_name := the name of array[key].
+void compose_keyed_element(const cell *array, const char *key, uint32_t length) {
+    uint32_t prefix_length;
+    const char *prefix = name_of(array, &prefix_length);
+    compose_name(prefix, prefix_length, key, length);
+}
+
+// element_name := the name of array[value] for a subscript that is no
+// integer (null: none).
+void compose_text_element(const cell *array, const cell *value) {
+    uint32_t size = 0;
+    const char *text = value ? value_string(value, &size) : "";
+    compose_keyed_element(array, text, size);
+}
+
 // element_name := the name of array[value], the value of a single
 // subscript (null: none).
 void compose_single(const cell *array, const cell *value) {
-    uint32_t prefix_length;
-    const char *prefix = name_of(array, &prefix_length);
     int32_t number;
-    if (value && integer_subscript(value, &number)) {
-        compose_numbered(prefix, prefix_length, number);
-    } else {
-        uint32_t size = 0;
-        const char *text = value ? value_string(value, &size) : "";
-        compose_name(prefix, prefix_length, text, size);
-    }
+    if (value && integer_subscript(value, &number))
+        compose_numbered_element(array, number);
+    else
+        compose_text_element(array, value);
+}
+
+// The element named element_name, by mode: created and linked for a
+// reference, the true or false cell for a test.
+cell *named_element(cell *array, element_mode mode) {
+    if (mode == ELEMENT_TEST)
+        return element_symbol(true) ? true_cell : false_cell;
+    return linked_element(array, element_symbol(false));
 }
 
 // element_name := the name of array[subscripts] for a list of them.
@@ -376,38 +401,27 @@ cell *element_reference(cell *array, cell *subscripts, element_mode mode) {
     }
     if (is_list_node(subscripts)) {
         compose_list(array, subscripts);
-        if (mode == ELEMENT_TEST)
-            return element_symbol(true) ? true_cell : false_cell;
-        return linked_element(array, element_symbol(false));
+        return named_element(array, mode);
     }
     cell *value = subscripts ? resolve_value(subscripts, "exprstring") : nullptr;
-    uint32_t prefix_length;
-    const char *prefix = name_of(array, &prefix_length);
     int32_t number;
-    if (value && integer_subscript(value, &number)) {
-        if (cell *element = table_element(array, number))
-            return mode == ELEMENT_TEST ? true_cell : element;
-        compose_numbered(prefix, prefix_length, number);
-        if (mode == ELEMENT_TEST)
-            return element_symbol(true) ? true_cell : false_cell;
-        cell *element = linked_element(array, element_symbol(false));
-        enter_in_table(array, number, element);
-        return element;
+    if (!value || !integer_subscript(value, &number)) {
+        compose_text_element(array, value);
+        return named_element(array, mode);
     }
-    uint32_t size = 0;
-    const char *text = value ? value_string(value, &size) : "";
-    compose_name(prefix, prefix_length, text, size);
-    if (mode == ELEMENT_TEST)
-        return element_symbol(true) ? true_cell : false_cell;
-    return linked_element(array, element_symbol(false));
+    if (cell *element = table_element(array, number))
+        return mode == ELEMENT_TEST ? true_cell : element;
+    compose_numbered_element(array, number);
+    cell *element = named_element(array, mode);
+    if (mode != ELEMENT_TEST)
+        enter_in_table(array, number, element);
+    return element;
 }
 
 cell *element_for_key(cell *array, const char *key, uint32_t length) {
     if (array == var_SYMTAB)
         return symtab_variable(key, length);
-    uint32_t prefix_length;
-    const char *prefix = name_of(array, &prefix_length);
-    compose_name(prefix, prefix_length, key, length);
+    compose_keyed_element(array, key, length);
     return linked_element(array, element_symbol(false));
 }
 
@@ -450,9 +464,7 @@ cell *element_refill::new_element(uint32_t k) {
         const char *key = int_text(static_cast<int32_t>(k), &length);
         element = element_for_key(array_, key, length);
     } else {
-        uint32_t prefix_length;
-        const char *prefix = name_of(array_, &prefix_length);
-        compose_numbered(prefix, prefix_length, static_cast<int32_t>(k));
+        compose_numbered_element(array_, static_cast<int32_t>(k));
         element = linked_element(array_, element_symbol(false));
         enter_in_table(array_, static_cast<int32_t>(k), element);
         // An element of that name on another array's list (a local array
