@@ -326,8 +326,7 @@ cell *builtin_toupper(cell *node) { return case_mapping(node, 'a'); }
 
 const char *builtin_text(cell *node, uint32_t *length) {
     builtin_handler handler = node->left->value.handler;
-    if (handler == builtin_substr || handler == builtin_tolower || handler == builtin_toupper)
-        current_node = node;   // an error names the call's line, as when it makes a value
+    current_node = node;   // an error names the call's line, as when it makes a value
     if (handler == builtin_substr)
         return substring_text(node, length);
     if (handler == builtin_tolower)
