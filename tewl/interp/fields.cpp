@@ -410,14 +410,23 @@ void splitrecord() {
     split_until(~0u);
 }
 
+namespace {
+
+// Splits the record as far as field n (n > 0); a field already split is
+// read without a call.
+inline void split_as_far_as(int32_t n) {
+    if (n > 0 && !(fields_split && static_cast<uint32_t>(n) <= field_count))
+        split_until(static_cast<unsigned>(n));
+}
+
+} // namespace
+
 const char *field_text(int32_t n, uint32_t *length) {
     if (n == 0) {
         *length = record_length;
         return literal_buffer;
     }
-    // A field already split is read without a call.
-    if (n > 0 && !(fields_split && static_cast<uint32_t>(n) <= field_count))
-        split_until(static_cast<unsigned>(n));
+    split_as_far_as(n);
     if (n < 0 || static_cast<uint32_t>(n) > field_count) {
         *length = 0;
         return none_text;
@@ -434,8 +443,7 @@ cell *fieldref(int32_t n) {
     if (n == 0) {
         value = make_string(literal_buffer, record_length, S_CLASSIFY);
     } else {
-        if (n > 0 && !(fields_split && static_cast<uint32_t>(n) <= field_count))
-            split_until(static_cast<unsigned>(n));
+        split_as_far_as(n);
         if (n < 0 || static_cast<uint32_t>(n) > field_count)
             return make_string(const_cast<char *>(none_text), 0, 0);
         value = make_string(field_start[n - 1], field_length[n - 1], S_CLASSIFY);
