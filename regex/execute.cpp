@@ -39,6 +39,13 @@ int backtrack_positions(const re_compiled *record, const re_subject &subject, in
     return result;
 }
 
+// The engine of a pattern that re_search finds by one search for its
+// plain text, or null.
+inline const re_engine *plain_text_engine(const re_compiled *record) {
+    const re_engine *engine = record->engine;
+    return engine && chosen == re_engine_choice::automatic && engine->literal ? engine : nullptr;
+}
+
 // Every engine but the plain-text search (kept apart, so that the search
 // for a plain text, one per match in a substitution, stays a short call).
 [[gnu::noinline]] int search_with_engines(re_compiled *record, const re_subject &subject, int count,
@@ -65,16 +72,15 @@ int backtrack_positions(const re_compiled *record, const re_subject &subject, in
 
 void re_choose_engine(re_engine_choice choice) { chosen = choice; }
 
-int re_search(re_compiled *record, const re_subject &subject, int count, re_position *positions) {
-    const re_engine *engine = record->engine;
-    if (engine && chosen == re_engine_choice::automatic && engine->literal)
-        return find_literal(engine, subject, count, positions);
-    return search_with_engines(record, subject, count, positions);
+size_t re_literal_length(const re_compiled *record) {
+    const re_engine *engine = plain_text_engine(record);
+    return engine ? engine->prefix.size() : 0;
 }
 
-size_t re_literal_length(const re_compiled *record) {
-    const re_engine *engine = record->engine;
-    return engine && chosen == re_engine_choice::automatic && engine->literal ? engine->prefix.size() : 0;
+int re_search(re_compiled *record, const re_subject &subject, int count, re_position *positions) {
+    if (const re_engine *engine = plain_text_engine(record))
+        return find_literal(engine, subject, count, positions);
+    return search_with_engines(record, subject, count, positions);
 }
 
 int re_execute_n(re_compiled *record, const char *subject, size_t length, int count,
