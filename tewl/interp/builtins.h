@@ -28,12 +28,6 @@ struct argument_text {
     uint32_t length() const { return static_cast<uint32_t>(text.length); }
 };
 
-// Sets a variable (or element) to a copy of `length` bytes at `text` as a
-// plain string.
-inline void set_plain_string(cell *variable, const char *text, uint32_t length) {
-    store_plain_text(variable, text, length);
-}
-
 // Handlers, by file.
 cell *builtin_index(cell *node);
 cell *builtin_length(cell *node);

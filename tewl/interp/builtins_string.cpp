@@ -213,7 +213,7 @@ void store_split_field(void *context, unsigned k, const char *start, const char 
     into.empty_run = start == stop && into.by_expression ? into.empty_run + 1 : 0;
     if (into.empty_run > FIELD_LIMIT)
         report_error("Too many fields (LIMIT: %d)", FIELD_LIMIT);
-    set_plain_string(into.elements.element(k), start, static_cast<uint32_t>(stop - start));
+    store_plain_text(into.elements.element(k), start, static_cast<uint32_t>(stop - start));
 }
 
 } // namespace
