@@ -296,14 +296,14 @@ bool remember_sequential_list(const cell *array) {
 namespace {
 
 // element_name := the name of array[number].
-void compose_numbered_element(const cell *array, int32_t number) {
+inline void compose_numbered_element(const cell *array, int32_t number) {
     uint32_t prefix_length;
     const char *prefix = name_of(array, &prefix_length);
     compose_numbered(prefix, prefix_length, number);
 }
 
 // element_name := the name of array[key].
-void compose_keyed_element(const cell *array, const char *key, uint32_t length) {
+inline void compose_keyed_element(const cell *array, const char *key, uint32_t length) {
     uint32_t prefix_length;
     const char *prefix = name_of(array, &prefix_length);
     compose_name(prefix, prefix_length, key, length);
@@ -311,7 +311,7 @@ void compose_keyed_element(const cell *array, const char *key, uint32_t length) 
 
 // element_name := the name of array[value] for a subscript that is no
 // integer (null: none).
-void compose_text_element(const cell *array, const cell *value) {
+inline void compose_text_element(const cell *array, const cell *value) {
     uint32_t size = 0;
     const char *text = value ? value_string(value, &size) : "";
     compose_keyed_element(array, text, size);
@@ -329,7 +329,7 @@ void compose_single(const cell *array, const cell *value) {
 
 // The element named element_name, by mode: created and linked for a
 // reference, the true or false cell for a test.
-cell *named_element(cell *array, element_mode mode) {
+inline cell *named_element(cell *array, element_mode mode) {
     if (mode == ELEMENT_TEST)
         return element_symbol(true) ? true_cell : false_cell;
     return linked_element(array, element_symbol(false));
