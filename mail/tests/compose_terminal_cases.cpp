@@ -31,6 +31,13 @@ class composing_terminal {
     void type(const std::string &text) { mail_.term().type(text); }
     // A named key: Enter, C-c, C-d, BSpace, Escape, C-a.
     void press(const std::string &key) { mail_.term().key(key); }
+    // Types lines and waits until mail has read them (~p shows the message
+    // so far): an interrupt typed next cannot flush them from the terminal
+    // unread.
+    bool type_read(const std::string &lines) {
+        type(lines + "~p\n");
+        return wait_for("Message contains", ++shown_);
+    }
 
     bool wait_for(const std::string &text, int occurrences = 1) {
         if (mail_.term().wait_for_count(text, static_cast<std::size_t>(occurrences), 15))
@@ -53,6 +60,7 @@ class composing_terminal {
 
   private:
     mail_terminal mail_{"me"};
+    int shown_ = 0;   // messages shown by type_read
 };
 
 TEST(MailComposeTerminal, SubjectAndCcPrompts) {
@@ -111,10 +119,10 @@ TEST(MailComposeTerminal, HeaderLineEditor) {
 TEST(MailComposeTerminal, InterruptOnceWarnsTwiceKills) {
     composing_terminal term("joe");
     ASSERT_TRUE(term.wait_for("Subject:"));   // mail is up and catches the interrupt key
-    term.type("s\nline one\n");
+    ASSERT_TRUE(term.type_read("s\nline one\n"));
     term.press("C-c");
     ASSERT_TRUE(term.wait_for("(Interrupt -- one more to kill letter)"));
-    term.type("line two\n");
+    ASSERT_TRUE(term.type_read("line two\n"));
     term.press("C-c");   // a line came in between: only a warning again
     ASSERT_TRUE(term.wait_for("(Interrupt -- one more to kill letter)", 2));
     term.press("C-c");
@@ -130,7 +138,7 @@ TEST(MailComposeTerminal, InterruptsInTheMailCommandReturnToThePrompt) {
     ASSERT_TRUE(term.wait_for("?"));
     term.type("mail ann\n");
     ASSERT_TRUE(term.wait_for("Subject:"));
-    term.type("s\nkept\n");
+    ASSERT_TRUE(term.type_read("s\nkept\n"));
     term.press("C-c");
     ASSERT_TRUE(term.wait_for("(Interrupt -- one more to kill letter)"));
     term.press("C-c");
