@@ -232,8 +232,12 @@ void tewl_main(int argc, char **argv) {
     int first_operand = read_options(argc, argv, &fs_text);
 
     std::setvbuf(stderr, nullptr, _IONBF, 0);
+    // A buffer of our own: the C library sizes one it allocates itself by
+    // the handle's block size, which a stream on runtime handles does not
+    // have (8 KB, so a write call every 8 KB of output).
+    static char output_buffer[1 << 16];
     if (!rt::isatty(1))
-        std::setvbuf(standard_output(), nullptr, _IOFBF, 1 << 16);
+        std::setvbuf(standard_output(), output_buffer, _IOFBF, sizeof output_buffer);
     install_interpreter_services();
     create_startup_symbols(interpreter_builtin_handlers(), fs_text);
     fill_argv(argc, argv, first_operand, program_name);
