@@ -238,15 +238,17 @@ cell *builtin_index(cell *node) {
     return make_int(0);
 }
 
-cell *builtin_length(cell *node) {
+int32_t length_result(cell *node) {
     builtin_arguments arguments(node, 0, 1);
     cell *argument = arguments.next();
     if (!argument)
-        return make_int(static_cast<int32_t>(record_length));
+        return static_cast<int32_t>(record_length);
     uint32_t length;
     operand_text(argument, &length);
-    return make_int(static_cast<int32_t>(length));
+    return static_cast<int32_t>(length);
 }
+
+cell *builtin_length(cell *node) { return make_int(length_result(node)); }
 
 cell *builtin_substr(cell *node) {
     uint32_t length;

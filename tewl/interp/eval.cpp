@@ -58,11 +58,33 @@ bool order_satisfies(uint16_t comparison, int order) {
     return (satisfied_by[comparison - EQ] >> (order + 1)) & 1;
 }
 
+// A comparison operand: a constant or variable as it is, a call of length
+// as its number in `number` (no temporary is made for it), anything else
+// as soft_value gives it.
+inline cell *comparison_operand(cell *c, cell &number) {
+    if (c->kind == VALUE || c->kind == VAR)
+        return c;
+    if (c->kind == BUILTIN && c->left->value.handler == builtin_length) {
+        current_node = c;
+        ++hold_count;
+        number.value.ival = length_result(c);
+        --hold_count;
+        number.kind = VALUE;
+        number.flags = V_INT | V_INTLIKE;
+        return &number;
+    }
+    return soft_value(c);
+}
+
 bool comparison_holds(cell *node) {
-    cell *left = soft_value(node->left);
-    ++hold_count;
-    cell *right = soft_value(node->right);
-    --hold_count;
+    cell left_number, right_number;
+    cell *left = comparison_operand(node->left, left_number);
+    cell *right = node->right;
+    if (right->kind != VALUE && right->kind != VAR) {
+        ++hold_count;
+        right = comparison_operand(right, right_number);
+        --hold_count;
+    }
     int order;
     uint16_t both = left->flags & right->flags, either = left->flags | right->flags;
     if ((both & V_INT) && !(either & (V_REAL | V_REALLIKE))) {   // two integers, the usual case

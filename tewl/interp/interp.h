@@ -169,6 +169,10 @@ inline int32_t field_number(cell *field) {
 }
 // The text of $n (split on demand); "" for a field that does not exist.
 const char *field_text(int32_t n, uint32_t *length);
+// The number length(...) gives for a BUILTIN node of length, without
+// making a value (builtins_string.cpp).
+int32_t length_result(cell *node);
+cell *builtin_length(cell *node);
 // The text of a built-in call, NUL-terminated (builtins_string.cpp): the
 // new text of substr, tolower and toupper without making a value (valid
 // until the next call of the same function), any other built-in's value.

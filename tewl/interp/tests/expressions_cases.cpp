@@ -32,6 +32,14 @@ TEST(TewlExpressions, Comparisons) {
          "BEGIN { a = 2; b = -3; r = 2.5; print (a > b), (b < a), (a == 2), (a < r), (3 > r), (a >= 2), (a != 2), "
          "(10 < \"9\"), (-2147483648 < 2147483647), (2147483647 + 1 > 2147483647) }",
          "1 1 1 1 1 1 0 1 1 1\n"},
+        // length(...) as an operand gives its number without a value; the
+        // other side may be anything, and may change what length reads.
+        {"length against numbers, strings, reals, itself and side effects",
+         "function f() { $3 = \"zz\"; return \"abcdef\" } { x = 2.5; print (length($0) > 5), (length() == 11), "
+         "(length($1) < x), (3 == length($2)), (length($0) == \"11\"), (length($1) < \"10\"), "
+         "(length($1) == length($3)), (length(a) < 1), (length(s = \"abcd\") > length(s)), "
+         "(length(f()) > length($0)), (length($2 = \"longlonglonglonglong\") > length($1)) }",
+         "1 1 0 0 1 0 0 1 0 0 1\n", "abc defgh 1\n"},
     };
     tewl_test::expect_cases(cases);
 }
