@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/runtime.h"
+#include "tewl/interp/input.h"
 #include "tewl/interp/interp.h"
 
 namespace {
@@ -18,8 +19,9 @@ in_stream *new_stream() {
     return stream;
 }
 
-// Refills an empty buffer; false at the end of input (or on an error).
-bool fill(in_stream *in) {
+} // namespace
+
+bool refill_input(in_stream *in) {
     if (in->at_end)
         return false;
     long count = rt::read(in->handle, in->buffer, INPUT_BUFFER_SIZE);
@@ -33,70 +35,28 @@ bool fill(in_stream *in) {
     return true;
 }
 
-inline bool available(in_stream *in) { return in->position < in->end || fill(in); }
-
-// Copies from the buffer into dest, up to `separator` or `room`
-// characters, whichever comes first: true when the separator was found
-// (it is consumed and not stored).  *stored grows by the count copied.
-inline bool take_until(in_stream *in, char separator, char *dest, std::size_t room,
-                       std::size_t *stored) {
-    const char *start = in->buffer + in->position;
-    std::size_t count = in->end - in->position;
-    if (count > room)
-        count = room;
-    const char *found = static_cast<const char *>(std::memchr(start, separator, count));
-    std::size_t taken = found ? static_cast<std::size_t>(found - start) : count;
-    std::memcpy(dest, start, taken);
-    *stored += taken;
-    if (!found) {
-        in->position += taken;
-        return false;
-    }
-    in->position += taken + 1;
-    return true;
-}
-
-// Goes on with a record that take_until left unfinished at the end of the
-// buffer, until the separator or `limit` characters in all.
-// Returns the count stored in all.
-[[gnu::noinline]] std::size_t read_on(in_stream *in, char separator, char *dest, std::size_t limit,
-                                      std::size_t stored) {
-    while (stored < limit && available(in) &&
+std::size_t read_on(in_stream *in, char separator, char *dest, std::size_t limit, std::size_t stored) {
+    while (stored < limit && input_available(in) &&
            !take_until(in, separator, dest + stored, limit - stored, &stored)) {
     }
     return stored;
 }
 
-// Reads up to and including `separator`, storing at most size - 1
-// characters; the separator is consumed and not stored.  False only when
-// nothing at all was read.  A record that lies whole in the buffer takes
-// one search and one copy.
-inline bool read_until(in_stream *in, char separator, char *dest, std::size_t size, uint32_t *length) {
-    if (!available(in))
-        return false;   // the buffer (perhaps the record) is left as it was
-    std::size_t stored = 0, limit = size - 1;
-    if (!take_until(in, separator, dest, limit, &stored))
-        stored = read_on(in, separator, dest, limit, stored);
-    dest[stored] = '\0';
-    *length = static_cast<uint32_t>(stored);
-    return true;
-}
+namespace {
 
 bool line_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {
     return read_until(in, '\n', dest, size, length);
 }
 
-char record_separator = '\n';
-
 bool character_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {
-    return read_until(in, record_separator, dest, size, length);
+    return read_until(in, static_cast<char>(record_end), dest, size, length);
 }
 
 bool paragraph_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {
-    while (available(in) && in->buffer[in->position] == '\n')
+    while (input_available(in) && in->buffer[in->position] == '\n')
         ++in->position;
     std::size_t stored = 0, limit = size - 1;
-    while (stored < limit && available(in)) {
+    while (stored < limit && input_available(in)) {
         char c = in->buffer[in->position++];
         if (c == '\n' && stored > 0 && dest[stored - 1] == '\n')
             break;
@@ -114,15 +74,18 @@ bool paragraph_reader(in_stream *in, char *dest, std::size_t size, uint32_t *len
 } // namespace
 
 record_reader current_reader = line_reader;
+int record_end = '\n';
 
 void select_record_reader(const char *text, uint32_t length) {
     if (length == 0) {
         current_reader = paragraph_reader;
+        record_end = -1;
     } else if (text[0] == '\n') {
         current_reader = line_reader;
+        record_end = '\n';
     } else {
-        record_separator = text[0];
         current_reader = character_reader;
+        record_end = static_cast<unsigned char>(text[0]);
     }
 }
 

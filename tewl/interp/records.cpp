@@ -2,6 +2,7 @@
 // and the redirected inputs of getline.
 #include "runtime/runtime.h"
 #include "tewl/interp/arith.h"
+#include "tewl/interp/input.h"
 #include "tewl/interp/interp.h"
 
 uint32_t record_length;
@@ -32,13 +33,13 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream) {
     if (dest == literal_buffer)
         protect_record_values();
     if (stream) {
-        if (!current_reader(stream, dest, RECORD_SIZE, &read_length))
+        if (!read_with_current_reader(stream, dest, RECORD_SIZE, &read_length))
             return stream->error ? -1 : 0;
     } else {
         for (;;) {
             if (!main_input && !next_main_input())
                 return 0;
-            if (current_reader(main_input, dest, RECORD_SIZE, &read_length))
+            if (read_with_current_reader(main_input, dest, RECORD_SIZE, &read_length))
                 break;
             if (main_input->error)
                 report_main_input_error(main_input->error);
