@@ -33,10 +33,12 @@ inline void put_text(std::FILE *stream, const char *text, std::size_t count) {
     // A line-buffered stream keeps its end of room below its write point.
     std::ptrdiff_t room = stream->_IO_write_end - stream->_IO_write_ptr;
     if (room >= 0 && count <= static_cast<std::size_t>(room)) {
-        if (count) {
+        // One byte (a separator, usually) is stored without a call.
+        if (count == 1)
+            *stream->_IO_write_ptr = *text;
+        else if (count)
             std::memcpy(stream->_IO_write_ptr, text, count);
-            stream->_IO_write_ptr += count;
-        }
+        stream->_IO_write_ptr += count;
         return;
     }
 #endif

@@ -84,6 +84,10 @@ TEST_F(Streams, PutTextThroughEveryBufferMode) {
             rt::put_text(stream, text.data(), text.size());
             expected += text;
         }
+        for (char byte : std::string("single bytes past a full buffer\n")) {   // one byte takes no copy call
+            rt::put_text(stream, &byte, 1);
+            expected += byte;
+        }
         EXPECT_EQ(std::fclose(stream), 0);
         EXPECT_EQ(process_test::read_file(name), expected) << "mode " << mode;
     }
