@@ -175,33 +175,40 @@ std::FILE *open_standard_output() {
 
 void flush_standard_output() { std::fflush(standard_output()); }
 
-void run_print(cell *node) {
-    std::FILE *out = output_stream(node->right);
-    cell *items = node->left;
-    if (!items) {
-        write_output(out, literal_buffer, record_length);
-    } else {
-        char local[32];
-        uint32_t separator_length;
-        const char *separator = nullptr;
-        bool first = true;
-        for (cell *rest = items; rest;) {
-            cell *item = next_list_item(rest);
-            if (!first) {
-                if (!separator)
-                    separator = separator_text(var_OFS, &separator_length, local);
-                write_output(out, separator, separator_length);
-            }
-            first = false;
-            if (item->kind == FIELD) {
-                uint32_t length;
-                const char *text = operand_text(item, &length);
-                write_output(out, text, length);
-            } else {
-                write_value(out, operand_value(item));
-            }
+namespace {
+
+// The items of a print, OFS between them.
+void write_items(std::FILE *out, cell *items) {
+    char local[32];
+    uint32_t separator_length;
+    const char *separator = nullptr;
+    bool first = true;
+    for (cell *rest = items; rest;) {
+        cell *item = next_list_item(rest);
+        if (!first) {
+            if (!separator)
+                separator = separator_text(var_OFS, &separator_length, local);
+            write_output(out, separator, separator_length);
+        }
+        first = false;
+        if (item->kind == FIELD) {
+            uint32_t length;
+            const char *text = operand_text(item, &length);
+            write_output(out, text, length);
+        } else {
+            write_value(out, operand_value(item));
         }
     }
+}
+
+} // namespace
+
+void run_print(cell *node) {
+    std::FILE *out = output_stream(node->right);
+    if (node->left)
+        write_items(out, node->left);
+    else
+        write_output(out, literal_buffer, record_length);
     char local[32];
     uint32_t terminator_length;
     const char *terminator = separator_text(var_ORS, &terminator_length, local);
