@@ -58,6 +58,25 @@ bool order_satisfies(uint16_t comparison, int order) {
     return (satisfied_by[comparison - EQ] >> (order + 1)) & 1;
 }
 
+// Two values compared as integers: both hold one, neither counts as a real.
+inline bool both_integers(const cell *left, const cell *right) {
+    return (left->flags & right->flags & V_INT) && !((left->flags | right->flags) & (V_REAL | V_REALLIKE));
+}
+
+inline int integer_order(int32_t a, int32_t b) { return (a > b) - (a < b); }
+
+// The commonest condition, two integer constants or variables compared (a
+// loop's i < n), decided inline; false when the comparison takes the
+// general way (comparison_holds).
+inline bool integers_compared(const cell *node, bool *holds) {
+    const cell *left = node->left, *right = node->right;
+    if ((left->kind != VAR && left->kind != VALUE) || (right->kind != VAR && right->kind != VALUE) ||
+        !both_integers(left, right))
+        return false;
+    *holds = order_satisfies(node->kind, integer_order(left->value.ival, right->value.ival));
+    return true;
+}
+
 // A comparison operand: a constant or variable as it is, a call of length
 // as its number in `number` (no temporary is made for it), anything else
 // as soft_value gives it.
@@ -86,10 +105,8 @@ bool comparison_holds(cell *node) {
         --hold_count;
     }
     int order;
-    uint16_t both = left->flags & right->flags, either = left->flags | right->flags;
-    if ((both & V_INT) && !(either & (V_REAL | V_REALLIKE))) {   // two integers, the usual case
-        int32_t a = left->value.ival, b = right->value.ival;
-        order = a < b ? -1 : a > b ? 1 : 0;
+    if (both_integers(left, right)) {   // the usual case
+        order = integer_order(left->value.ival, right->value.ival);
     } else if (is_plain_string(left->flags) || is_plain_string(right->flags)) {
         uint32_t rlen, llen;
         const char *rtext = value_string(right, &rlen);
@@ -266,6 +283,9 @@ void evaluate_for_effect(cell *node) {
 
 bool exprtruth(cell *node) {
     if (is_comparison(node)) {
+        bool holds;
+        if (integers_compared(node, &holds))
+            return holds;
         current_node = node;
         return comparison_holds(node);
     }
@@ -278,6 +298,9 @@ bool exprcond(cell *node) {
     if (temporaries_overflowed())
         release_temporaries();
     if (is_comparison(node)) {
+        bool holds;
+        if (integers_compared(node, &holds))
+            return holds;
         current_node = node;
         return comparison_holds(node);
     }

@@ -32,6 +32,15 @@ TEST(TewlExpressions, Comparisons) {
          "BEGIN { a = 2; b = -3; r = 2.5; print (a > b), (b < a), (a == 2), (a < r), (3 > r), (a >= 2), (a != 2), "
          "(10 < \"9\"), (-2147483648 < 2147483647), (2147483647 + 1 > 2147483647) }",
          "1 1 1 1 1 1 0 1 1 1\n"},
+        // Conditions comparing two integer constants or variables are decided
+        // inline; a real or a string on either side takes the general way.
+        {"conditions on integers beside reals and strings",
+         "BEGIN { for (a = 1; a <= 3; a++) { b = 2; s = \"\"; if (a == b) s = s \"e\"; if (a != b) s = s \"n\"; "
+         "if (a >= b) s = s \"g\"; if (a <= b) s = s \"l\"; if (a > b) s = s \">\"; if (a < b) s = s \"<\"; "
+         "if (a < 2.5) s = s \"r\"; if (a < \"10\") s = s \"t\"; printf \"%s|\", s }; print \"\" }",
+         "nl<rt|eglr|ng>|\n"},
+        {"patterns on NR", "NR < 3 || NR == 5 { print NR } !(NR >= 6) && NR > 4 { print \"x\" NR }",
+         "1\n2\n5\nx5\n", "1\n2\n3\n4\n5\n6\n"},
         // length(...) as an operand gives its number without a value; the
         // other side may be anything, and may change what length reads.
         {"length against numbers, strings, reals, itself and side effects",
