@@ -295,12 +295,12 @@ void begin_split() {
 
 // Copies the run of ordinary characters (neither blank nor NUL) at p to
 // out, advancing both past it.  16 bytes at a time while both buffers have
-// 16 bytes left (what is copied past the run is overwritten or unused).
-inline void copy_ordinary_run(const unsigned char *&p, char *&out) {
+// 16 bytes left, that is while out is at most `write_limit` (what is
+// copied past the run is overwritten or unused).
+inline void copy_ordinary_run(const unsigned char *&p, char *&out, const char *write_limit) {
 #ifdef __SSE2__
     const unsigned char *read_limit = reinterpret_cast<const unsigned char *>(literal_buffer) +
                                       sizeof literal_buffer - 16;
-    const char *write_limit = field_buffer + FIELD_BUFFER_SIZE - 16;
     const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), newline = _mm_set1_epi8('\n');
     while (p <= read_limit && out <= write_limit) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
@@ -315,6 +315,8 @@ inline void copy_ordinary_run(const unsigned char *&p, char *&out) {
         if (run < 16)
             return;
     }
+#else
+    (void)write_limit;
 #endif
     const uint8_t *of = blank_class.of;
     while (of[*p] == 0)
@@ -323,32 +325,39 @@ inline void copy_ordinary_run(const unsigned char *&p, char *&out) {
 
 // The blank splitter over the NUL-terminated record, without a call per
 // field: the hottest loop of most programs.  Each field is copied into the
-// field buffer as it is scanned.  False at the end of the record.
+// field buffer as it is scanned.  False at the end of the record.  The
+// count and the output position are kept in locals while it runs: the
+// byte stores could otherwise change them, as far as the compiler knows,
+// and it would read them again after every one.
 bool blank_fields_until(unsigned wanted) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(progress.position);
     const unsigned char *end = reinterpret_cast<const unsigned char *>(progress.end);
     const uint8_t *of = blank_class.of;
+    const char *write_limit = field_buffer + FIELD_BUFFER_SIZE - 16;
+    unsigned count = field_count;
+    char *out = split_out;
     bool more = true;
-    while (field_count < wanted) {
+    while (count < wanted) {
         p = skip_blanks(p);
         if (p >= end) {
             more = false;
             break;
         }
-        if (field_count >= FIELD_LIMIT)
+        if (count >= FIELD_LIMIT)
             too_many_fields();
-        char *out = split_out;
+        char *start = out;
         for (;;) {
-            copy_ordinary_run(p, out);
+            copy_ordinary_run(p, out, write_limit);
             if (of[*p] == 1 || p >= end)
                 break;
             *out++ = static_cast<char>(*p++);   // a NUL inside the record is an ordinary character
         }
-        field_start[field_count] = split_out;
-        field_length[field_count++] = static_cast<uint32_t>(out - split_out);
+        field_start[count] = start;
+        field_length[count++] = static_cast<uint32_t>(out - start);
         *out++ = '\0';
-        split_out = out;
     }
+    field_count = count;
+    split_out = out;
     progress.position = reinterpret_cast<const char *>(p);
     return more;
 }
