@@ -78,6 +78,10 @@ number operand_number(cell *operand, bool as_real) {
             return real_number(text_to_real(text, length));
         return integer_number(text_to_int(text, length));
     }
+    if (is_length_call(operand)) {
+        int32_t length = length_call_result(operand);
+        return as_real ? real_number(length) : integer_number(length);
+    }
     cell *value = operand->kind == BUILTIN ? call_builtin(operand) : operand_value(operand);
     if (as_real || is_real(value))
         return real_number((value->flags & V_REAL) ? value->value.rval : value_real(value));

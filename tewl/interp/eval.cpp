@@ -83,11 +83,8 @@ inline bool integers_compared(const cell *node, bool *holds) {
 inline cell *comparison_operand(cell *c, cell &number) {
     if (c->kind == VALUE || c->kind == VAR)
         return c;
-    if (c->kind == BUILTIN && c->left->value.handler == builtin_length) {
-        current_node = c;
-        ++hold_count;
-        number.value.ival = length_result(c);
-        --hold_count;
+    if (is_length_call(c)) {
+        number.value.ival = length_call_result(c);
         number.kind = VALUE;
         number.flags = V_INT | V_INTLIKE;
         return &number;

@@ -173,6 +173,18 @@ const char *field_text(int32_t n, uint32_t *length);
 // making a value (builtins_string.cpp).
 int32_t length_result(cell *node);
 cell *builtin_length(cell *node);
+inline bool is_length_call(const cell *node) {
+    return node->kind == BUILTIN && node->left->value.handler == builtin_length;
+}
+// length's number for an operand that needs only the number, with the
+// temporaries held as call_builtin holds them.
+inline int32_t length_call_result(cell *node) {
+    current_node = node;
+    ++hold_count;
+    int32_t result = length_result(node);
+    --hold_count;
+    return result;
+}
 // The text of a built-in call, NUL-terminated (builtins_string.cpp): the
 // new text of substr, tolower and toupper without making a value (valid
 // until the next call of the same function), any other built-in's value.

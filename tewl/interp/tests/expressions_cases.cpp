@@ -64,6 +64,11 @@ TEST(TewlExpressions, Arithmetic) {
         {"operands of every kind", "BEGIN { i = 3; r = 0.5; s = \"2\"; t = \"1.5\"; "
          "print i + r, r + i, i * s, t * i, s - r, i % 2, r * 2, i / 2, 2147483647 + i }",
          "3.5 3.5 6 4.5 1.5 1 1 1.5 2.14748e+09\n"},
+        // length(...) gives its number to arithmetic without a value.
+        {"length as an operand", "function f() { $3 = \"zz\"; return \"abcdef\" } { for (i = NF; i > 0; i--) "
+         "n += length($i); print n, length($0) * 1.5, length() + length($1), length(a) - 1, length($0) / 2, "
+         "length(s = \"abcd\") + length(s), length(f()) % length($0), 2 ^ length($2), -length($1) }",
+         "9 16.5 14 -1 5.5 8 6 32 -3\n", "abc defgh 1\n"},
         {"real modulus", "BEGIN { print 7.5 % 2, -7.5 % 2 }", "1.5 -1.5\n"},
         {"strings as numbers", "BEGIN { print \"1.5 \" + 0, \"1.5\" + 0, \"3x\" + 1, \" 12\" + 0 }", "1 1.5 4 12\n"},
         {"division by zero", "BEGIN { x = 0; print 1 / x }", "", "", {},
