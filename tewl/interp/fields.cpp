@@ -430,11 +430,7 @@ inline void split_as_far_as(int32_t n) {
 
 } // namespace
 
-const char *field_text(int32_t n, uint32_t *length) {
-    if (n == 0) {
-        *length = record_length;
-        return literal_buffer;
-    }
+const char *numbered_field_text(int32_t n, uint32_t *length) {
     split_as_far_as(n);
     if (n < 0 || static_cast<uint32_t>(n) > field_count) {
         *length = 0;

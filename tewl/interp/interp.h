@@ -168,7 +168,14 @@ inline int32_t field_number(cell *field) {
     return exprint(index);
 }
 // The text of $n (split on demand); "" for a field that does not exist.
-const char *field_text(int32_t n, uint32_t *length);
+const char *numbered_field_text(int32_t n, uint32_t *length);   // n != 0
+inline const char *field_text(int32_t n, uint32_t *length) {
+    if (n == 0) {
+        *length = record_length;
+        return literal_buffer;
+    }
+    return numbered_field_text(n, length);
+}
 // The number length(...) gives for a BUILTIN node of length, without
 // making a value (builtins_string.cpp).
 int32_t length_result(cell *node);
