@@ -3,8 +3,9 @@
 // and a blank before a parameter list), run by tewl and by tewl-small:
 // both must give the same output, diagnostics and status, and neither may
 // report a sanitizer error or a leak; the record's fields and those split()
-// finds must agree.  The input bytes steer the
-// generator; a difference or a sanitizer report aborts.
+// finds must agree, and so must comparisons decided inline and generally.
+// The input bytes steer the generator; a difference or a sanitizer report
+// aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -79,9 +80,18 @@ std::string expression(choices &c, int depth) {
 const char split_check[] = "$0 = $0; if (split($0, arr) != NF) print \"FIELDS_DIFFER\"; "
                            "else for (k = 1; k <= NF; k++) if (arr[k] \"\" != $k \"\") print \"FIELDS_DIFFER\"";
 
+// length(...) and integer variables compared as conditions (decided
+// inline), as values and through arithmetic, and a loop counted up to a
+// length: any disagreement prints COMPARE_DIFFER, which the target reports.
+const char compare_check[] = "t = substr($0, 1, 12); n = length(t) \"\"; c = 0; for (i = 0; i < length(t); i++) c++; "
+                             "if ((length(t) == n) + (length(t) < n + 1) + (n + 0 <= length(t)) + "
+                             "(length(t) * 1 == n) + (c == length(t)) + (i >= c) + !(c < i) != 7) "
+                             "print \"COMPARE_DIFFER\"";
+
 std::string statement(choices &c) {
-    switch (c.pick(10)) {
+    switch (c.pick(11)) {
     case 8: return split_check;
+    case 9: return compare_check;
     case 0: return "print " + expression(c, 0) + ", " + expression(c, 0);
     case 1: return lvalue(c) + " = " + expression(c, 0);
     case 2: return "$0 = " + expression(c, 0);
@@ -165,6 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     if (standard.stdout_text.find("FIELDS_DIFFER") != std::string::npos ||
         small.stdout_text.find("FIELDS_DIFFER") != std::string::npos)
         report("the record splitter and split() differ", g, standard, small);
+    if (standard.stdout_text.find("COMPARE_DIFFER") != std::string::npos ||
+        small.stdout_text.find("COMPARE_DIFFER") != std::string::npos)
+        report("comparisons of lengths and integers differ", g, standard, small);
     if (limit_reached(standard) || limit_reached(small))
         return 0;
     if (standard.stdout_text != small.stdout_text || standard.stderr_text != small.stderr_text ||
