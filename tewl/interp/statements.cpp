@@ -1,4 +1,6 @@
 // The pattern-action runner and the statement executor.
+#include <vector>
+
 #include "tewl/interp/interp.h"
 #include "tewl/interp/loops.h"
 
@@ -17,16 +19,24 @@ bool range_selects(cell *range) {
     return true;
 }
 
-bool item_selected(cell *pattern) {
-    if (phase)
-        return pattern && pattern->kind == phase;
+// Whether an item runs in the BEGIN or END phase.
+bool selected_in_phase(cell *pattern) { return pattern && pattern->kind == phase; }
+
+// Whether an item that is neither BEGIN nor END runs for the record.
+bool selected_for_record(cell *pattern) {
     if (!pattern)
         return true;
-    if (pattern->kind == BEGIN || pattern->kind == END)
-        return false;
     if (pattern->kind == LIST)
         return range_selects(pattern);
     return exprtruth(pattern);
+}
+
+// Runs the selected items in order, until one ends the pass (next, exit).
+template <typename Selection>
+inline void run_items(const std::vector<cell *> &items, Selection selected) {
+    for (cell *item : items)
+        if (selected(item->left) && item->right && runstmts(item->right))
+            break;
 }
 
 int run_if(cell *statement) {
@@ -104,17 +114,48 @@ int runstmts(cell *statements) {
     return 0;
 }
 
+namespace {
+
+// The items of a program tree in order, and those of them that can run for
+// a record (the BEGIN and END items left out), listed on the first pass
+// over the tree: a record then visits only the items that may run for it.
+struct pact_lists {
+    cell *tree = nullptr;
+    std::vector<cell *> all, for_records;
+};
+pact_lists &lists = *new pact_lists;   // kept to the end: END runs during the exit
+
+[[gnu::noinline]] void list_pacts(cell *tree) {
+    lists.all.clear();
+    lists.for_records.clear();
+    for (cell *rest = tree; rest;) {
+        cell *item = next_list_item(rest);
+        if (!item || item->kind != PACT)
+            report_error("internal execution tree error at \"%s\"", "PACT");
+        lists.all.push_back(item);
+        if (!item->left || (item->left->kind != BEGIN && item->left->kind != END))
+            lists.for_records.push_back(item);
+    }
+    lists.tree = tree;
+}
+
+const pact_lists &pact_lists_of(cell *tree) {
+    if (lists.tree != tree)
+        list_pacts(tree);
+    return lists;
+}
+
+} // namespace
+
 void runpacts(cell *items) {
     current_node = items;
     if (phase)
         clear_record();
-    for (cell *rest = items; rest;) {
-        cell *item = next_list_item(rest);
-        if (!item || item->kind != PACT)
-            report_error("internal execution tree error at \"%s\"", "PACT");
-        if (item_selected(item->left) && item->right && runstmts(item->right))
-            break;
-    }
+    const pact_lists &lists = pact_lists_of(items);
+    if (phase)
+        run_items(lists.all, selected_in_phase);
+    else
+        run_items(lists.for_records, selected_for_record);
     forget_borrowed_texts();
     // Nothing is in progress after a pass: release the temporaries of the
     // last few records before the pool runs over, so that the few texts

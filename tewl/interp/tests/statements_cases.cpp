@@ -18,6 +18,11 @@ TEST(TewlStatements, Patterns) {
         {"break outside a loop ends the record's items", "{ print \"first\"; break } { print \"second\" }",
          "first\nfirst\n", "1\n2\n"},
         {"record is empty in END, fields kept", "END { print length($0), NF, $2 }", "0 2 b\n", "a b\n"},
+        // A record visits only the items that are neither BEGIN nor END.
+        {"items of every kind interleaved keep their order",
+         "BEGIN { print \"b1\" } /a/ { print \"m1\", $0 } END { print \"e1\" } NR == 2, NR == 3 { print \"r\", NR } "
+         "BEGIN { print \"b2\" } { if (NR == 3) next; print \"m3\", NR } END { print \"e2\", NR }",
+         "b1\nb2\nm1 a\nm3 1\nr 2\nm3 2\nr 3\ne1\ne2 3\n", "a\nb\nc\n"},
     };
     tewl_test::expect_cases(cases);
 }
