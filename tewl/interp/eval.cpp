@@ -65,15 +65,26 @@ inline bool both_integers(const cell *left, const cell *right) {
 
 inline int integer_order(int32_t a, int32_t b) { return (a > b) - (a < b); }
 
-// The commonest condition, two integer constants or variables compared (a
-// loop's i < n), decided inline; false when the comparison takes the
-// general way (comparison_holds).
-inline bool integers_compared(const cell *node, bool *holds) {
-    const cell *left = node->left, *right = node->right;
-    if ((left->kind != VAR && left->kind != VALUE) || (right->kind != VAR && right->kind != VALUE) ||
-        !both_integers(left, right))
+// The commonest conditions decided inline: two integer constants or
+// variables compared (a loop's i < n), and length(...) against an integer
+// constant (a constant, which no side effect of length's argument can
+// change); false when the comparison takes the general way
+// (comparison_holds).
+inline bool integers_compared(cell *node, bool *holds) {
+    cell *left = node->left;
+    const cell *right = node->right;
+    int32_t left_integer;
+    if (left->kind == VAR || left->kind == VALUE) {
+        if ((right->kind != VAR && right->kind != VALUE) || !both_integers(left, right))
+            return false;
+        left_integer = left->value.ival;
+    } else if (right->kind == VALUE && (right->flags & V_INT) && !(right->flags & (V_REAL | V_REALLIKE)) &&
+               is_length_call(left)) {
+        left_integer = length_call_result(left);
+    } else {
         return false;
-    *holds = order_satisfies(node->kind, integer_order(left->value.ival, right->value.ival));
+    }
+    *holds = order_satisfies(node->kind, integer_order(left_integer, right->value.ival));
     return true;
 }
 

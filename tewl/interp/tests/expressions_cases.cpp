@@ -39,6 +39,13 @@ TEST(TewlExpressions, Comparisons) {
          "if (a >= b) s = s \"g\"; if (a <= b) s = s \"l\"; if (a > b) s = s \">\"; if (a < b) s = s \"<\"; "
          "if (a < 2.5) s = s \"r\"; if (a < \"10\") s = s \"t\"; printf \"%s|\", s }; print \"\" }",
          "nl<rt|eglr|ng>|\n"},
+        // A condition comparing length(...) with an integer constant is
+        // decided inline too; a real or a string constant takes the general way.
+        {"length conditions against constants",
+         "length($0) > 10 { s = s \"a\" } length($1) == 3 { s = s \"b\" } length($1) < 3.5 { s = s \"c\" } "
+         "length($1) < \"10\" { s = s \"d\" } length($2) >= -1 { s = s \"e\" } "
+         "length($0 = \"x\") == 1 { s = s \"f\" NF } length() != 1 { s = s \"g\" } END { print s }",
+         "abcef1\n", "abc defgh 1\n"},
         {"patterns on NR", "NR < 3 || NR == 5 { print NR } !(NR >= 6) && NR > 4 { print \"x\" NR }",
          "1\n2\n5\nx5\n", "1\n2\n3\n4\n5\n6\n"},
         // length(...) as an operand gives its number without a value; the
