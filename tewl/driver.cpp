@@ -179,7 +179,7 @@ in_stream *start_input(in_stream *stream, const char *name) {
         finish(0);
     if (setjmp(record_jump))
         current_node = nullptr;
-    while (readrecord(literal_buffer, nullptr, nullptr) > 0)
+    while (read_main_record())
         runpacts(program_tree);
     finish(exit_status);
 }

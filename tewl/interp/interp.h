@@ -156,6 +156,7 @@ extern in_stream *main_input;    // the current main input, or null
 
 // 1 record read, 0 end of input, -1 error at end.  `stream` null: the main input.
 int readrecord(char *dest, uint32_t *length, in_stream *stream);
+bool read_main_record();   // the next record of the main input into $0
 void splitrecord();
 void forget_record_split();   // a new record was read: nothing split yet
 cell *fieldref(int32_t n);

@@ -59,6 +59,10 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream) {
     return 1;
 }
 
+// The record loop's read: readrecord with its arguments known, so that the
+// compiler drops the getline cases from the path every record takes.
+[[gnu::flatten]] bool read_main_record() { return readrecord(literal_buffer, nullptr, nullptr) > 0; }
+
 void clear_record() {
     protect_record_values();
     literal_buffer[0] = '\0';
