@@ -12,7 +12,9 @@
 struct element_table {
     cell **slots;
     uint32_t capacity;
-    uint32_t used;
+    uint32_t used;      // slots that hold an element, retired ones included
+    uint32_t retired;   // of those, deleted elements kept for reuse
+    uint32_t peak;      // the most live elements the table has held at once
 };
 
 namespace {
@@ -157,6 +159,35 @@ cell *table_element(const cell *array, int32_t number) {
     return table->slots[number];
 }
 
+// Deleted elements kept for reuse.  Deleting an element of a table does
+// not take it out of the symbol table: its record keeps its name, its
+// place in its chain, its index slot and its table slot, and its kind
+// becomes RETIRED, which every lookup and the SYMTAB walk read as absent.
+// Creating it again (a[i] after delete a[i], split refilling after a
+// shorter split) then costs no name, hash, probe or allocation: it moves
+// to the head of its chain, where a new symbol would go, and the order
+// of every chain, list and walk is the one removal and creation give.  A
+// table keeps at most as many retired elements as it has held live ones
+// at once, and dropping the table removes them.
+bool retire_element(cell *element) {
+    cell *array = element->indexed_by;
+    if (element->kind != VAR || !array)
+        return false;
+    element_table *table = array->table;
+    if (table->retired >= table->peak)
+        return false;
+    ++symbol_removals;
+    ++table->retired;
+    element->kind = RETIRED;
+    return true;
+}
+
+void note_live(element_table *table) {
+    uint32_t live = table->used - table->retired;
+    if (live > table->peak)
+        table->peak = live;
+}
+
 // Room for subscript `number`, when the table would stay at least a
 // quarter full (so that a few scattered large subscripts make no large
 // table).
@@ -178,7 +209,7 @@ bool table_has_room(cell *array, uint32_t number) {
         std::free(table->slots);
     } else {
         table = static_cast<element_table *>(checked_malloc(sizeof(element_table)));
-        table->used = 0;
+        table->used = table->retired = table->peak = 0;
         array->table = table;
     }
     table->slots = slots;
@@ -194,10 +225,12 @@ void enter_in_table(cell *array, int32_t number, cell *element) {
         return;
     table->slots[number] = element;
     ++table->used;
+    note_live(table);
     element->indexed_by = array;
 }
 
-// Frees the table after clearing the mark of every element it holds.
+// Frees the table after clearing the mark of every element it holds and
+// removing the retired ones.
 void drop_element_table(cell *array) {
     element_table *table = array->table;
     if (!table)
@@ -206,6 +239,8 @@ void drop_element_table(cell *array) {
         if (cell *element = table->slots[i]) {
             element->indexed_by = nullptr;
             --table->used;
+            if (element->kind == RETIRED)
+                remove_symbol(element, true);
         }
     free_element_table(array);
 }
@@ -409,8 +444,15 @@ cell *element_reference(cell *array, cell *subscripts, element_mode mode) {
         compose_text_element(array, value);
         return named_element(array, mode);
     }
-    if (cell *element = table_element(array, number))
-        return mode == ELEMENT_TEST ? true_cell : element;
+    if (cell *element = table_element(array, number)) {
+        if (element->kind == RETIRED) {
+            if (mode == ELEMENT_TEST)
+                return false_cell;
+            revive_element(element, false);
+        }
+        // One made again through SYMTAB is on no list yet.
+        return mode == ELEMENT_TEST ? true_cell : linked_element(array, element);
+    }
     compose_numbered_element(array, number);
     cell *element = named_element(array, mode);
     if (mode != ELEMENT_TEST)
@@ -459,6 +501,9 @@ cell *element_refill::new_element(uint32_t k) {
         renew_symbol(element);
         element->flags &= ~V_LINKED;   // the old list was taken apart
         linked_element(array_, element);
+    } else if ((element = table_element(array_, static_cast<int32_t>(k))) && element->kind == RETIRED) {
+        revive_element(element, true);   // its kept text takes the field's
+        linked_element(array_, element);
     } else if (array_ == var_SYMTAB) {
         uint32_t length;
         const char *key = int_text(static_cast<int32_t>(k), &length);
@@ -492,12 +537,11 @@ void element_refill::finish() {
     }
     for (uint32_t k = made_ + 1; k <= old_count_; ++k) {
         cell *leftover = last_refill.room[k - 1];
-        if (in_place_) {
-            leftover->right = nullptr;
-            leftover->element_prev = nullptr;
-            leftover->flags &= ~V_LINKED;
-        }
-        remove_symbol(leftover, true);
+        leftover->right = nullptr;
+        leftover->element_prev = nullptr;
+        leftover->flags &= ~V_LINKED;
+        if (!retire_element(leftover))
+            remove_symbol(leftover, true);
     }
     last_refill.array = foreign_ ? nullptr : array_;
     last_refill.head = array_->right;
@@ -527,7 +571,9 @@ const char *element_key(const cell *array, const cell *element, uint32_t *length
     return element->name + skip;
 }
 
-void delete_element(cell *element) {
+namespace {
+
+void unlink_from_list(cell *element) {
     if ((element->flags & V_LINKED) && element->element_prev) {
         *element->element_prev = element->right;
         if (element->right)
@@ -536,13 +582,36 @@ void delete_element(cell *element) {
     element->right = nullptr;
     element->element_prev = nullptr;
     element->flags &= ~V_LINKED;
-    remove_symbol(element, true);
+}
+
+} // namespace
+
+void delete_element(cell *element) {
+    unlink_from_list(element);
+    if (!retire_element(element))
+        remove_symbol(element, true);
 }
 
 void delete_all_elements(cell *array) {
-    while (array->right)
-        delete_element(array->right);
+    while (cell *element = array->right) {
+        unlink_from_list(element);
+        remove_symbol(element, true);
+    }
     drop_element_table(array);
+}
+
+void revive_element(cell *element, bool keep_text) {
+    element_table *table = element->indexed_by->table;
+    --table->retired;
+    note_live(table);
+    element->kind = VAR;
+    if (!keep_text) {
+        release_text(element);
+        element->flags = V_STR | V_INTLIKE;
+        element->value.sval = empty_string;
+        element->length = 0;
+    }
+    reenter_symbol(element);
 }
 
 name_number forget_indexed_element(cell *element) {
@@ -562,6 +631,8 @@ name_number forget_indexed_element(cell *element) {
     if (number.value < table->capacity && table->slots[number.value] == element) {
         table->slots[number.value] = nullptr;
         --table->used;
+        if (element->kind == RETIRED)
+            --table->retired;
     }
     return number;
 }

@@ -87,6 +87,7 @@ enum : uint16_t {
     XOR_ASSIGN = 322,
     POW_ASSIGN = 323,
     COLON = 324,
+    RETIRED = 325,     // symbol kind: a deleted element kept for reuse (arrays.cpp)
     ERE = 327,         // token: the body of a regular-expression literal
 
     // Token names for the codes that share a node kind.
@@ -198,6 +199,9 @@ void remove_symbol(cell *symbol, bool release);
 // Moves the symbol to the head of its chain, where removing it and
 // creating it again would put it (counted as a removal).
 void renew_symbol(cell *symbol);
+// Moves a retired element to the head of its chain, where entering it
+// anew would put it (counted as an insertion).
+void reenter_symbol(cell *symbol);
 
 // SYMTAB iteration: buckets from 0 upward, each chain from its head,
 // yielding every VAR that has been assigned.
@@ -354,6 +358,10 @@ void relink_elements(cell *array, cell **elements, std::size_t count);
 const char *element_key(const cell *array, const cell *element, uint32_t *length);
 void delete_element(cell *element);
 void delete_all_elements(cell *array);
+// A retired element (kind RETIRED) becomes a VAR again where a new symbol
+// of its name would be; without keep_text it holds the never-assigned
+// value, with it the owned text it kept (the caller overwrites it).
+void revive_element(cell *element, bool keep_text);
 // An element leaves the table of the array that indexes it (before it is
 // removed from the symbol table); returns the number its name ends in.
 name_number forget_indexed_element(cell *element);
