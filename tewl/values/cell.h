@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tewl/profile.h"
 
@@ -301,8 +302,38 @@ cell *resolve_value(cell *c, const char *operation);
 cell *assigncell(cell *dest, cell *src);
 // Sets dest to a copy of `length` bytes at `text` as a plain string (not
 // classified), reusing its owned text when that has room, as assigncell
-// does.
-void store_plain_text(cell *dest, const char *text, uint32_t length);
+// does.  A short text that fits where dest's own text is (split's fields,
+// stored into the elements of the last split) is copied inline.
+void store_text_copy(cell *dest, const char *text, uint32_t length);
+inline void store_plain_text(cell *dest, const char *text, uint32_t length) {
+    if ((dest->flags & (V_STR | V_OWNED)) != (V_STR | V_OWNED) || length > dest->length || length > 16) {
+        store_text_copy(dest, text, length);
+        return;
+    }
+    // Every byte is read before any is written: the text may lie in dest's.
+    char *to = dest->value.sval;
+    if (length >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, text, 8);
+        std::memcpy(&tail, text + length - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, text, 4);
+        std::memcpy(&tail, text + length - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    } else if (length) {
+        char first = text[0], middle = text[length / 2], last = text[length - 1];
+        to[0] = first;
+        to[length / 2] = middle;
+        to[length - 1] = last;
+    }
+    to[length] = '\0';
+    dest->length = length;
+    dest->flags = (dest->flags & (V_SPECIAL | V_LINKED)) | V_STR | V_OWNED;
+}
 // Frees dest's owned text (if any) and clears V_OWNED.
 void release_text(cell *c);
 

@@ -292,7 +292,7 @@ cell *assign_separator(cell *dest, cell *src) {
 
 } // namespace
 
-void store_plain_text(cell *dest, const char *text, uint32_t length) {
+void store_text_copy(cell *dest, const char *text, uint32_t length) {
     copy_text_into(dest, text, length, dest->flags & (V_SPECIAL | V_LINKED));
 }
 
