@@ -109,11 +109,28 @@ const unsigned char *skip_blanks(const unsigned char *p) {
     return p;
 }
 
+// The first byte below '!' among the eight at p (each blank, NUL and
+// control character is), as its offset, or 8: the lowest byte flagged by
+// the borrow test is exact.
+inline unsigned first_low_byte(const unsigned char *p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    uint64_t low = (word - 0x2121212121212121ull) & ~word & 0x8080808080808080ull;
+    return low ? static_cast<unsigned>(__builtin_ctzll(low)) >> 3 : 8;
+}
+
 // The end of the field that starts at p: the next blank or `end` (a NUL
-// inside the text is an ordinary character).
+// inside the text is an ordinary character).  Eight bytes at a time while
+// they lie before the end.
 const unsigned char *field_end(const unsigned char *p, const unsigned char *end) {
     const uint8_t *of = blank_class.of;
     for (;;) {
+        while (end - p >= 8) {
+            unsigned offset = first_low_byte(p);
+            p += offset;
+            if (offset < 8)
+                break;
+        }
         while (of[*p] == 0)
             ++p;
         if (of[*p] == 1 || p >= end)
