@@ -253,18 +253,22 @@ bool next_field(const splitter &how, split_cursor &cursor, unsigned found, const
     }
 }
 
-unsigned split_text(const splitter &how, const char *text, uint32_t length, field_store store,
-                    void *context) {
+unsigned split_text(const splitter &how, const char *text, uint32_t length, element_refill &elements) {
     unsigned count = 0;
     split_cursor cursor{text, text + length};
     const char *start, *stop;
     if (how.kind == SPLIT_BLANKS) {   // the usual case, without a dispatch per field
         while (blank_field(cursor, &start, &stop))
-            store(context, ++count, start, stop);
+            store_plain_text(elements.element(++count), start, static_cast<uint32_t>(stop - start));
         return count;
     }
-    while (next_field(how, cursor, count, &start, &stop))
-        store(context, ++count, start, stop);
+    unsigned empty_run = 0;
+    while (next_field(how, cursor, count, &start, &stop)) {
+        empty_run = start == stop && how.kind == SPLIT_REGEX ? empty_run + 1 : 0;
+        if (empty_run > FIELD_LIMIT)
+            too_many_fields();
+        store_plain_text(elements.element(++count), start, static_cast<uint32_t>(stop - start));
+    }
     return count;
 }
 

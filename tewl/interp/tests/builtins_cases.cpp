@@ -46,6 +46,8 @@ TEST(TewlBuiltins, Strings) {
 TEST(TewlBuiltins, Split) {
     const Case cases[] = {
         {"blanks", "BEGIN { n = split(\"a b  c\", arr); print n, arr[3] }", "3 c\n"},
+        {"blanks: fields around eight bytes, control characters and a NUL inside them", "BEGIN { s = \"abcdefgh\" sprintf(\"%c\", 1) \"ij klmnopq\\r rstuvwxyzabcdefg\\th\\n1234567 12345678 123456789 \" sprintf(\"%c\", 0) \"x\"; n = split(s, a); for (i = 1; i <= n; i++) printf \"%d \", length(a[i]); print n }",
+         "11 8 16 1 7 8 9 2 8\n"},
         {"character keeps empty fields", "BEGIN { n = split(\",a,\", arr, \",\"); print n, \"[\" arr[1] \"]\" arr[2] \"[\" arr[3] \"]\" }",
          "3 []a[]\n"},
         {"empty string clears the array", "BEGIN { arr[9] = 1; print split(\"\", arr); n = 0; for (k in arr) n++; print n }",
