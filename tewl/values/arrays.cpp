@@ -60,9 +60,9 @@ void compose_name(const char *prefix, uint32_t prefix_length, const char *key, u
     element_name.length = 0;
     element_name.reserve(prefix_length + 1 + key_length + 1);
     char *out = element_name.text;
-    std::memcpy(out, prefix, prefix_length);
+    copy_text_bytes(out, prefix, prefix_length);
     out[prefix_length] = '[';
-    std::memcpy(out + prefix_length + 1, key, key_length);
+    copy_text_bytes(out + prefix_length + 1, key, key_length);
     element_name.length = prefix_length + 1 + key_length;
     out[element_name.length] = '\0';
     element_number = {};

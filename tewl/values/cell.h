@@ -300,6 +300,36 @@ cell *resolve_value(cell *c, const char *operation);
 
 // Stores a copy of src's value into dest (RS and FS side effects).
 cell *assigncell(cell *dest, cell *src);
+// Copies `length` bytes, at most 16, without a call; every byte is read
+// before any is written, so the two may overlap.
+inline void copy_short_text(char *to, const char *from, uint32_t length) {
+    if (length >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + length - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + length - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    } else if (length) {
+        char first = from[0], middle = from[length / 2], last = from[length - 1];
+        to[0] = first;
+        to[length / 2] = middle;
+        to[length - 1] = last;
+    }
+}
+// Copies `length` bytes, short ones without a call (the two do not overlap).
+inline void copy_text_bytes(char *to, const char *from, uint32_t length) {
+    if (length <= 16)
+        copy_short_text(to, from, length);
+    else
+        std::memcpy(to, from, length);
+}
+
 // Sets dest to a copy of `length` bytes at `text` as a plain string (not
 // classified), reusing its owned text when that has room, as assigncell
 // does.  A short text that fits where dest's own text is (split's fields,
@@ -310,26 +340,8 @@ inline void store_plain_text(cell *dest, const char *text, uint32_t length) {
         store_text_copy(dest, text, length);
         return;
     }
-    // Every byte is read before any is written: the text may lie in dest's.
     char *to = dest->value.sval;
-    if (length >= 8) {
-        uint64_t head, tail;
-        std::memcpy(&head, text, 8);
-        std::memcpy(&tail, text + length - 8, 8);
-        std::memcpy(to, &head, 8);
-        std::memcpy(to + length - 8, &tail, 8);
-    } else if (length >= 4) {
-        uint32_t head, tail;
-        std::memcpy(&head, text, 4);
-        std::memcpy(&tail, text + length - 4, 4);
-        std::memcpy(to, &head, 4);
-        std::memcpy(to + length - 4, &tail, 4);
-    } else if (length) {
-        char first = text[0], middle = text[length / 2], last = text[length - 1];
-        to[0] = first;
-        to[length / 2] = middle;
-        to[length - 1] = last;
-    }
+    copy_short_text(to, text, length);
     to[length] = '\0';
     dest->length = length;
     dest->flags = (dest->flags & (V_SPECIAL | V_LINKED)) | V_STR | V_OWNED;
