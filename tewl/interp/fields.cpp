@@ -122,7 +122,7 @@ inline unsigned first_low_byte(const unsigned char *p) {
 // The end of the field that starts at p: the next blank or `end` (a NUL
 // inside the text is an ordinary character).  Eight bytes at a time while
 // they lie before the end.
-const unsigned char *field_end(const unsigned char *p, const unsigned char *end) {
+[[gnu::always_inline]] inline const unsigned char *field_end(const unsigned char *p, const unsigned char *end) {
     const uint8_t *of = blank_class.of;
     for (;;) {
         while (end - p >= 8) {
@@ -257,9 +257,14 @@ unsigned split_text(const splitter &how, const char *text, uint32_t length, elem
     unsigned count = 0;
     split_cursor cursor{text, text + length};
     const char *start, *stop;
-    if (how.kind == SPLIT_BLANKS) {   // the usual case, without a dispatch per field
-        while (blank_field(cursor, &start, &stop))
-            store_plain_text(elements.element(++count), start, static_cast<uint32_t>(stop - start));
+    if (how.kind == SPLIT_BLANKS) {   // the usual case, without a call per field
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(text), *end = p + length;
+        while ((p = skip_blanks(p)) < end) {
+            const unsigned char *field = p;
+            p = field_end(p, end);
+            store_plain_text(elements.element(++count), reinterpret_cast<const char *>(field),
+                             static_cast<uint32_t>(p - field));
+        }
         return count;
     }
     unsigned empty_run = 0;
