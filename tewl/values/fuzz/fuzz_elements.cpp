@@ -171,13 +171,20 @@ void step(model &m, cell *const arrays[3], choices &c) {
         delete_all_elements(arrays[array]);
         model_clear(m, array);
         break;
-    case 5: {   // split into a
+    case 5: {   // split into a: each value stored as a number, or as split stores a field
         uint32_t count = c.pick(40);
+        unsigned zeros = c.pick(24);   // texts of 1 to 26 bytes, shorter and longer than before
         element_refill refill(arrays[array]);
         model_clear(m, array);
         for (uint32_t k = 1; k <= count; ++k) {
-            assigncell(refill.element(k), make_int(static_cast<int32_t>(k * 7)));
-            model_reference(m, array, element_name(array, std::to_string(k))).value = static_cast<int32_t>(k * 7);
+            int32_t value = static_cast<int32_t>(k * 7);
+            if (zeros) {
+                std::string text = std::string((zeros + k) % 24, '0') + std::to_string(value);
+                store_plain_text(refill.element(k), text.data(), static_cast<uint32_t>(text.size()));
+            } else {
+                assigncell(refill.element(k), make_int(value));
+            }
+            model_reference(m, array, element_name(array, std::to_string(k))).value = value;
         }
         break;
     }
