@@ -8,6 +8,8 @@
 #include "tewl/values/cell.h"
 #include "tewl/values/storage.h"
 
+cell *oldest_retired;
+
 // An array's elements by integer subscript (below).
 struct element_table {
     cell **slots;
@@ -169,6 +171,10 @@ cell *table_element(const cell *array, int32_t number) {
 // of every chain, list and walk is the one removal and creation give.  A
 // table keeps at most as many retired elements as it has held live ones
 // at once, and dropping the table removes them.
+// A creation of a new symbol removes the oldest retired element for good
+// (symlookup), so that they never hold more than the symbols did.
+cell **newest_retired_next = &oldest_retired;   // the link the next one goes in
+
 bool retire_element(cell *element) {
     cell *array = element->indexed_by;
     if (element->kind != VAR || !array)
@@ -179,7 +185,21 @@ bool retire_element(cell *element) {
     ++symbol_removals;
     ++table->retired;
     element->kind = RETIRED;
+    element->right = nullptr;
+    element->element_prev = newest_retired_next;
+    *newest_retired_next = element;
+    newest_retired_next = &element->right;
     return true;
+}
+
+void leave_retired_list(cell *element) {
+    *element->element_prev = element->right;
+    if (element->right)
+        element->right->element_prev = element->element_prev;
+    else
+        newest_retired_next = element->element_prev;
+    element->right = nullptr;
+    element->element_prev = nullptr;
 }
 
 void note_live(element_table *table) {
@@ -239,8 +259,10 @@ void drop_element_table(cell *array) {
         if (cell *element = table->slots[i]) {
             element->indexed_by = nullptr;
             --table->used;
-            if (element->kind == RETIRED)
+            if (element->kind == RETIRED) {
+                leave_retired_list(element);
                 remove_symbol(element, true);
+            }
         }
     free_element_table(array);
 }
@@ -600,7 +622,22 @@ void delete_all_elements(cell *array) {
     drop_element_table(array);
 }
 
+void forget_retired_elements() {
+    oldest_retired = nullptr;
+    newest_retired_next = &oldest_retired;
+}
+
+bool remove_oldest_retired() {
+    cell *element = oldest_retired;
+    if (!element)
+        return false;
+    leave_retired_list(element);
+    remove_symbol(element, true);
+    return true;
+}
+
 void revive_element(cell *element, bool keep_text) {
+    leave_retired_list(element);
     element_table *table = element->indexed_by->table;
     --table->retired;
     note_live(table);

@@ -401,6 +401,13 @@ void relink_elements(cell *array, cell **elements, std::size_t count);
 const char *element_key(const cell *array, const cell *element, uint32_t *length);
 void delete_element(cell *element);
 void delete_all_elements(cell *array);
+// Retired elements wait on a list, oldest first (through right and
+// element_prev, which no list of an array uses then).  Removing the oldest
+// from the symbol table returns false when there is none.
+extern cell *oldest_retired;
+bool remove_oldest_retired();
+// Empties that list without looking at it (everything is being freed).
+void forget_retired_elements();
 // A retired element (kind RETIRED) becomes a VAR again where a new symbol
 // of its name would be; without keep_text it holds the never-assigned
 // value, with it the owned text it kept (the caller overwrites it).

@@ -245,6 +245,10 @@ cell *symlookup(const char *name, std::size_t length, name_hash hash, bool looku
     }
     if (lookup_only)
         return nullptr;
+    // Each new symbol lets the oldest retired element go, so that kept
+    // elements never add to what the symbols would hold without them.
+    if (oldest_retired && remove_oldest_retired())
+        at = NO_SLOT;   // the removal may have moved index entries
     cell *symbol = allocate_symbol(VAR, name, length);
     set_unset_value(symbol);
     enter_symbol(symbol, hash, at);
@@ -388,6 +392,7 @@ void reset_symbol_table() {
     }
     std::free(index_slots);
     index_slots = nullptr;
+    forget_retired_elements();
     hidden_symbols.clear();
     index_capacity = index_used = 0;
     free_permanent_cells();

@@ -93,6 +93,8 @@ TEST(TewlStatements, ElementsByNumberAndByName) {
          "0 |\nt s\n5 4 3 2 1 \n"},
         {"rounds of creating and deleting", "BEGIN { for (r = 0; r < 3; r++) { for (i = 0; i < 40; i++) a[i] = r \"-\" i; for (i = 0; i < 40; i += 2) delete a[i]; for (i = 1; i < 40; i += 2) delete a[i] }; a[7] = \"x\"; n = 0; for (k in a) n++; print n, a[7], (8 in a), (\"7\" in a) }",
          "1 x 0 1\n"},
+        {"deleted elements given up for new symbols, then made again", "BEGIN { for (i = 0; i < 20; i++) a[i] = i; for (i = 0; i < 20; i++) delete a[i]; for (i = 0; i < 12; i++) b[\"k\" i] = i; for (i = 0; i < 20; i++) if (i in a) print \"bad\"; a[3] = 1; a[15] = 2; a[19] = 3; for (k in a) printf \"%s \", k; n = 0; for (k in SYMTAB) if (k ~ /^a\\[/) n++; print n }",
+         "19 15 3 3\n"},
         {"deleted, then made by name and reached by number", "BEGIN { for (i = 0; i < 5; i++) d[i] = i; for (i = 0; i < 5; i++) delete d[i]; d[\"3\"] = \"s\"; d[3.0] = d[3.0] \"t\"; print d[3], (2 in d); delete d; print (3 in d); d[3] = 1; print d[3] }",
          "st 0\n0\n1\n"},
         {"scattered large subscripts", "BEGIN { s[100000] = 1; s[0] = 2; for (i = 1; i < 40; i++) s[i * 1000] = i; print s[100000], s[0], s[39000], (40000 in s) }",
