@@ -199,22 +199,6 @@ cell *split_array(cell *operand) {
     report_error("second parameter to \"split\" must be an array");
 }
 
-// Where split puts the fields: the refilled array, and the count of empty
-// fields in a row (an expression that matches the empty string yields
-// them without end).
-struct split_destination {
-    element_refill &elements;
-    bool by_expression;
-    unsigned empty_run = 0;
-};
-
-void store_split_field(void *context, unsigned k, const char *start, const char *stop) {
-    split_destination &into = *static_cast<split_destination *>(context);
-    into.empty_run = start == stop && into.by_expression ? into.empty_run + 1 : 0;
-    if (into.empty_run > FIELD_LIMIT)
-        report_error("Too many fields (LIMIT: %d)", FIELD_LIMIT);
-    store_plain_text(into.elements.element(k), start, static_cast<uint32_t>(stop - start));
-}
 
 } // namespace
 
@@ -278,8 +262,7 @@ cell *builtin_split(cell *node) {
     else if (separator)
         how = splitter_for(separator_text.data, static_cast<uint32_t>(separator_text.length));
 
-    split_destination into{elements, how.kind == SPLIT_REGEX};
-    unsigned count = split_text(how, text.data(), text.length(), store_split_field, &into);
+    unsigned count = split_text(how, text.data(), text.length(), elements);
     elements.finish();
     return make_int(static_cast<int32_t>(count));
 }

@@ -109,11 +109,28 @@ const unsigned char *skip_blanks(const unsigned char *p) {
     return p;
 }
 
+// The first byte below '!' among the eight at p (each blank, NUL and
+// control character is), as its offset, or 8: the lowest byte flagged by
+// the borrow test is exact.
+inline unsigned first_low_byte(const unsigned char *p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    uint64_t low = (word - 0x2121212121212121ull) & ~word & 0x8080808080808080ull;
+    return low ? static_cast<unsigned>(__builtin_ctzll(low)) >> 3 : 8;
+}
+
 // The end of the field that starts at p: the next blank or `end` (a NUL
-// inside the text is an ordinary character).
-const unsigned char *field_end(const unsigned char *p, const unsigned char *end) {
+// inside the text is an ordinary character).  Eight bytes at a time while
+// they lie before the end.
+[[gnu::always_inline]] inline const unsigned char *field_end(const unsigned char *p, const unsigned char *end) {
     const uint8_t *of = blank_class.of;
     for (;;) {
+        while (end - p >= 8) {
+            unsigned offset = first_low_byte(p);
+            p += offset;
+            if (offset < 8)
+                break;
+        }
         while (of[*p] == 0)
             ++p;
         if (of[*p] == 1 || p >= end)
@@ -236,18 +253,27 @@ bool next_field(const splitter &how, split_cursor &cursor, unsigned found, const
     }
 }
 
-unsigned split_text(const splitter &how, const char *text, uint32_t length, field_store store,
-                    void *context) {
+unsigned split_text(const splitter &how, const char *text, uint32_t length, element_refill &elements) {
     unsigned count = 0;
     split_cursor cursor{text, text + length};
     const char *start, *stop;
-    if (how.kind == SPLIT_BLANKS) {   // the usual case, without a dispatch per field
-        while (blank_field(cursor, &start, &stop))
-            store(context, ++count, start, stop);
+    if (how.kind == SPLIT_BLANKS) {   // the usual case, without a call per field
+        const unsigned char *p = reinterpret_cast<const unsigned char *>(text), *end = p + length;
+        while ((p = skip_blanks(p)) < end) {
+            const unsigned char *field = p;
+            p = field_end(p, end);
+            store_plain_text(elements.element(++count), reinterpret_cast<const char *>(field),
+                             static_cast<uint32_t>(p - field));
+        }
         return count;
     }
-    while (next_field(how, cursor, count, &start, &stop))
-        store(context, ++count, start, stop);
+    unsigned empty_run = 0;
+    while (next_field(how, cursor, count, &start, &stop)) {
+        empty_run = start == stop && how.kind == SPLIT_REGEX ? empty_run + 1 : 0;
+        if (empty_run > FIELD_LIMIT)
+            too_many_fields();
+        store_plain_text(elements.element(++count), start, static_cast<uint32_t>(stop - start));
+    }
     return count;
 }
 

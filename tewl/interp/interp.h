@@ -234,11 +234,12 @@ struct split_cursor {
 // end; false when none remains.
 bool next_field(const splitter &how, split_cursor &cursor, unsigned found, const char **start,
                 const char **stop);
-// Hands the fields k = 1, 2, ... of the text (which has a NUL at its end)
-// to store(context, k, start, stop) and returns their count.
-using field_store = void (*)(void *context, unsigned k, const char *start, const char *stop);
-unsigned split_text(const splitter &how, const char *text, uint32_t length, field_store store,
-                    void *context);
+// Stores the fields k = 1, 2, ... of the text (which has a NUL at its end)
+// into the refilled array's elements k as plain strings and returns their
+// count (split).  An expression that matches the empty string yields empty
+// fields without end: more than the field limit of them in a row stop the
+// run.
+unsigned split_text(const splitter &how, const char *text, uint32_t length, element_refill &elements);
 // The splitter that a field-separator text selects (FS_REGEX_OPTIONS for
 // an expression, compiled through the cache).
 splitter splitter_for(const char *text, uint32_t length);

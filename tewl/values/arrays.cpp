@@ -8,11 +8,15 @@
 #include "tewl/values/cell.h"
 #include "tewl/values/storage.h"
 
+cell *oldest_retired;
+
 // An array's elements by integer subscript (below).
 struct element_table {
     cell **slots;
     uint32_t capacity;
-    uint32_t used;
+    uint32_t used;      // slots that hold an element, retired ones included
+    uint32_t retired;   // of those, deleted elements kept for reuse
+    uint32_t peak;      // the most live elements the table has held at once
 };
 
 namespace {
@@ -58,9 +62,9 @@ void compose_name(const char *prefix, uint32_t prefix_length, const char *key, u
     element_name.length = 0;
     element_name.reserve(prefix_length + 1 + key_length + 1);
     char *out = element_name.text;
-    std::memcpy(out, prefix, prefix_length);
+    copy_text_bytes(out, prefix, prefix_length);
     out[prefix_length] = '[';
-    std::memcpy(out + prefix_length + 1, key, key_length);
+    copy_text_bytes(out + prefix_length + 1, key, key_length);
     element_name.length = prefix_length + 1 + key_length;
     out[element_name.length] = '\0';
     element_number = {};
@@ -157,6 +161,53 @@ cell *table_element(const cell *array, int32_t number) {
     return table->slots[number];
 }
 
+// Deleted elements kept for reuse.  Deleting an element of a table does
+// not take it out of the symbol table: its record keeps its name, its
+// place in its chain, its index slot and its table slot, and its kind
+// becomes RETIRED, which every lookup and the SYMTAB walk read as absent.
+// Creating it again (a[i] after delete a[i], split refilling after a
+// shorter split) then costs no name, hash, probe or allocation: it moves
+// to the head of its chain, where a new symbol would go, and the order
+// of every chain, list and walk is the one removal and creation give.  A
+// table keeps at most as many retired elements as it has held live ones
+// at once, and dropping the table removes them.
+// A creation of a new symbol removes the oldest retired element for good
+// (symlookup), so that they never hold more than the symbols did.
+cell **newest_retired_next = &oldest_retired;   // the link the next one goes in
+
+bool retire_element(cell *element) {
+    cell *array = element->indexed_by;
+    if (element->kind != VAR || !array)
+        return false;
+    element_table *table = array->table;
+    if (table->retired >= table->peak)
+        return false;
+    ++symbol_removals;
+    ++table->retired;
+    element->kind = RETIRED;
+    element->right = nullptr;
+    element->element_prev = newest_retired_next;
+    *newest_retired_next = element;
+    newest_retired_next = &element->right;
+    return true;
+}
+
+void leave_retired_list(cell *element) {
+    *element->element_prev = element->right;
+    if (element->right)
+        element->right->element_prev = element->element_prev;
+    else
+        newest_retired_next = element->element_prev;
+    element->right = nullptr;
+    element->element_prev = nullptr;
+}
+
+void note_live(element_table *table) {
+    uint32_t live = table->used - table->retired;
+    if (live > table->peak)
+        table->peak = live;
+}
+
 // Room for subscript `number`, when the table would stay at least a
 // quarter full (so that a few scattered large subscripts make no large
 // table).
@@ -178,7 +229,7 @@ bool table_has_room(cell *array, uint32_t number) {
         std::free(table->slots);
     } else {
         table = static_cast<element_table *>(checked_malloc(sizeof(element_table)));
-        table->used = 0;
+        table->used = table->retired = table->peak = 0;
         array->table = table;
     }
     table->slots = slots;
@@ -194,10 +245,12 @@ void enter_in_table(cell *array, int32_t number, cell *element) {
         return;
     table->slots[number] = element;
     ++table->used;
+    note_live(table);
     element->indexed_by = array;
 }
 
-// Frees the table after clearing the mark of every element it holds.
+// Frees the table after clearing the mark of every element it holds and
+// removing the retired ones.
 void drop_element_table(cell *array) {
     element_table *table = array->table;
     if (!table)
@@ -206,6 +259,10 @@ void drop_element_table(cell *array) {
         if (cell *element = table->slots[i]) {
             element->indexed_by = nullptr;
             --table->used;
+            if (element->kind == RETIRED) {
+                leave_retired_list(element);
+                remove_symbol(element, true);
+            }
         }
     free_element_table(array);
 }
@@ -409,8 +466,15 @@ cell *element_reference(cell *array, cell *subscripts, element_mode mode) {
         compose_text_element(array, value);
         return named_element(array, mode);
     }
-    if (cell *element = table_element(array, number))
-        return mode == ELEMENT_TEST ? true_cell : element;
+    if (cell *element = table_element(array, number)) {
+        if (element->kind == RETIRED) {
+            if (mode == ELEMENT_TEST)
+                return false_cell;
+            revive_element(element, false);
+        }
+        // One made again through SYMTAB is on no list yet.
+        return mode == ELEMENT_TEST ? true_cell : linked_element(array, element);
+    }
     compose_numbered_element(array, number);
     cell *element = named_element(array, mode);
     if (mode != ELEMENT_TEST)
@@ -459,6 +523,9 @@ cell *element_refill::new_element(uint32_t k) {
         renew_symbol(element);
         element->flags &= ~V_LINKED;   // the old list was taken apart
         linked_element(array_, element);
+    } else if ((element = table_element(array_, static_cast<int32_t>(k))) && element->kind == RETIRED) {
+        revive_element(element, true);   // its kept text takes the field's
+        linked_element(array_, element);
     } else if (array_ == var_SYMTAB) {
         uint32_t length;
         const char *key = int_text(static_cast<int32_t>(k), &length);
@@ -492,12 +559,11 @@ void element_refill::finish() {
     }
     for (uint32_t k = made_ + 1; k <= old_count_; ++k) {
         cell *leftover = last_refill.room[k - 1];
-        if (in_place_) {
-            leftover->right = nullptr;
-            leftover->element_prev = nullptr;
-            leftover->flags &= ~V_LINKED;
-        }
-        remove_symbol(leftover, true);
+        leftover->right = nullptr;
+        leftover->element_prev = nullptr;
+        leftover->flags &= ~V_LINKED;
+        if (!retire_element(leftover))
+            remove_symbol(leftover, true);
     }
     last_refill.array = foreign_ ? nullptr : array_;
     last_refill.head = array_->right;
@@ -527,7 +593,9 @@ const char *element_key(const cell *array, const cell *element, uint32_t *length
     return element->name + skip;
 }
 
-void delete_element(cell *element) {
+namespace {
+
+void unlink_from_list(cell *element) {
     if ((element->flags & V_LINKED) && element->element_prev) {
         *element->element_prev = element->right;
         if (element->right)
@@ -536,13 +604,51 @@ void delete_element(cell *element) {
     element->right = nullptr;
     element->element_prev = nullptr;
     element->flags &= ~V_LINKED;
-    remove_symbol(element, true);
+}
+
+} // namespace
+
+void delete_element(cell *element) {
+    unlink_from_list(element);
+    if (!retire_element(element))
+        remove_symbol(element, true);
 }
 
 void delete_all_elements(cell *array) {
-    while (array->right)
-        delete_element(array->right);
+    while (cell *element = array->right) {
+        unlink_from_list(element);
+        remove_symbol(element, true);
+    }
     drop_element_table(array);
+}
+
+void forget_retired_elements() {
+    oldest_retired = nullptr;
+    newest_retired_next = &oldest_retired;
+}
+
+bool remove_oldest_retired() {
+    cell *element = oldest_retired;
+    if (!element)
+        return false;
+    leave_retired_list(element);
+    remove_symbol(element, true);
+    return true;
+}
+
+void revive_element(cell *element, bool keep_text) {
+    leave_retired_list(element);
+    element_table *table = element->indexed_by->table;
+    --table->retired;
+    note_live(table);
+    element->kind = VAR;
+    if (!keep_text) {
+        release_text(element);
+        element->flags = V_STR | V_INTLIKE;
+        element->value.sval = empty_string;
+        element->length = 0;
+    }
+    reenter_symbol(element);
 }
 
 name_number forget_indexed_element(cell *element) {
@@ -562,6 +668,8 @@ name_number forget_indexed_element(cell *element) {
     if (number.value < table->capacity && table->slots[number.value] == element) {
         table->slots[number.value] = nullptr;
         --table->used;
+        if (element->kind == RETIRED)
+            --table->retired;
     }
     return number;
 }

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "tewl/profile.h"
 
@@ -87,6 +88,7 @@ enum : uint16_t {
     XOR_ASSIGN = 322,
     POW_ASSIGN = 323,
     COLON = 324,
+    RETIRED = 325,     // symbol kind: a deleted element kept for reuse (arrays.cpp)
     ERE = 327,         // token: the body of a regular-expression literal
 
     // Token names for the codes that share a node kind.
@@ -198,6 +200,9 @@ void remove_symbol(cell *symbol, bool release);
 // Moves the symbol to the head of its chain, where removing it and
 // creating it again would put it (counted as a removal).
 void renew_symbol(cell *symbol);
+// Moves a retired element to the head of its chain, where entering it
+// anew would put it (counted as an insertion).
+void reenter_symbol(cell *symbol);
 
 // SYMTAB iteration: buckets from 0 upward, each chain from its head,
 // yielding every VAR that has been assigned.
@@ -295,10 +300,52 @@ cell *resolve_value(cell *c, const char *operation);
 
 // Stores a copy of src's value into dest (RS and FS side effects).
 cell *assigncell(cell *dest, cell *src);
+// Copies `length` bytes, at most 16, without a call; every byte is read
+// before any is written, so the two may overlap.
+inline void copy_short_text(char *to, const char *from, uint32_t length) {
+    if (length >= 8) {
+        uint64_t head, tail;
+        std::memcpy(&head, from, 8);
+        std::memcpy(&tail, from + length - 8, 8);
+        std::memcpy(to, &head, 8);
+        std::memcpy(to + length - 8, &tail, 8);
+    } else if (length >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, from, 4);
+        std::memcpy(&tail, from + length - 4, 4);
+        std::memcpy(to, &head, 4);
+        std::memcpy(to + length - 4, &tail, 4);
+    } else if (length) {
+        char first = from[0], middle = from[length / 2], last = from[length - 1];
+        to[0] = first;
+        to[length / 2] = middle;
+        to[length - 1] = last;
+    }
+}
+// Copies `length` bytes, short ones without a call (the two do not overlap).
+inline void copy_text_bytes(char *to, const char *from, uint32_t length) {
+    if (length <= 16)
+        copy_short_text(to, from, length);
+    else
+        std::memcpy(to, from, length);
+}
+
 // Sets dest to a copy of `length` bytes at `text` as a plain string (not
 // classified), reusing its owned text when that has room, as assigncell
-// does.
-void store_plain_text(cell *dest, const char *text, uint32_t length);
+// does.  A short text that fits where dest's own text is (split's fields,
+// stored into the elements of the last split) is copied inline.
+void store_text_copy(cell *dest, const char *text, uint32_t length);
+inline void store_plain_text(cell *dest, const char *text, uint32_t length) {
+    if ((dest->flags & (V_STR | V_OWNED)) != (V_STR | V_OWNED) || length > dest->length || length > 16) {
+        store_text_copy(dest, text, length);
+        return;
+    }
+    char *to = dest->value.sval;
+    copy_short_text(to, text, length);
+    to[length] = '\0';
+    dest->length = length;
+    dest->flags = (dest->flags & (V_SPECIAL | V_LINKED)) | V_STR | V_OWNED;
+}
 // Frees dest's owned text (if any) and clears V_OWNED.
 void release_text(cell *c);
 
@@ -354,6 +401,17 @@ void relink_elements(cell *array, cell **elements, std::size_t count);
 const char *element_key(const cell *array, const cell *element, uint32_t *length);
 void delete_element(cell *element);
 void delete_all_elements(cell *array);
+// Retired elements wait on a list, oldest first (through right and
+// element_prev, which no list of an array uses then).  Removing the oldest
+// from the symbol table returns false when there is none.
+extern cell *oldest_retired;
+bool remove_oldest_retired();
+// Empties that list without looking at it (everything is being freed).
+void forget_retired_elements();
+// A retired element (kind RETIRED) becomes a VAR again where a new symbol
+// of its name would be; without keep_text it holds the never-assigned
+// value, with it the owned text it kept (the caller overwrites it).
+void revive_element(cell *element, bool keep_text);
 // An element leaves the table of the array that indexes it (before it is
 // removed from the symbol table); returns the number its name ends in.
 name_number forget_indexed_element(cell *element);

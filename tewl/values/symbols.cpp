@@ -232,11 +232,23 @@ cell *symlookup(const char *name, std::size_t length, name_hash hash, bool looku
         at = find_slot(name, length, hash.mixed);
         if (index_slots[at]) {
             last_slot = at;
-            return slot_symbol(index_slots[at]);
+            cell *symbol = slot_symbol(index_slots[at]);
+            if (symbol->kind != RETIRED)
+                return symbol;
+            // A deleted element that waits for reuse: absent to a lookup,
+            // and the symbol a creation makes.
+            if (lookup_only)
+                return nullptr;
+            revive_element(symbol, false);
+            return symbol;
         }
     }
     if (lookup_only)
         return nullptr;
+    // Each new symbol lets the oldest retired element go, so that kept
+    // elements never add to what the symbols would hold without them.
+    if (oldest_retired && remove_oldest_retired())
+        at = NO_SLOT;   // the removal may have moved index entries
     cell *symbol = allocate_symbol(VAR, name, length);
     set_unset_value(symbol);
     enter_symbol(symbol, hash, at);
@@ -269,7 +281,7 @@ void remove_symbol(cell *symbol, bool release) {
         return;
     ++symbol_removals;
     name_number number;
-    if (symbol->kind == VAR && symbol->indexed_by)
+    if ((symbol->kind == VAR || symbol->kind == RETIRED) && symbol->indexed_by)
         number = forget_indexed_element(symbol);
     unlink_from_chain(symbol);
 
@@ -325,15 +337,34 @@ void renew_symbol(cell *symbol) {
     link_at_head(symbol);
 }
 
+void reenter_symbol(cell *symbol) {
+    ++symbol_insertions;
+    unlink_from_chain(symbol);
+    link_at_head(symbol);
+}
+
+namespace {
+
+// The first symbol from `symbol` on along its chain that is not retired:
+// the walk sees the chains as they would be had deleted elements left
+// them, so positions count only the symbols that are there.
+cell *present_symbol(cell *symbol) {
+    while (symbol && symbol->kind == RETIRED)
+        symbol = symbol->link;
+    return symbol;
+}
+
+} // namespace
+
 cell *next_assigned_variable(symbol_cursor &cursor) {
     if (!cursor.started) {
         cursor = symbol_cursor{};
         cursor.started = true;
-        cursor.next = buckets[0];
+        cursor.next = present_symbol(buckets[0]);
     } else if (cursor.removals != symbol_removals && cursor.bucket < SYMBOL_BUCKETS) {
-        cursor.next = buckets[cursor.bucket];
+        cursor.next = present_symbol(buckets[cursor.bucket]);
         for (unsigned i = 0; i < cursor.position && cursor.next; ++i)
-            cursor.next = cursor.next->link;
+            cursor.next = present_symbol(cursor.next->link);
     }
     cursor.removals = symbol_removals;
     for (;;) {
@@ -341,10 +372,10 @@ cell *next_assigned_variable(symbol_cursor &cursor) {
             if (cursor.bucket >= SYMBOL_BUCKETS || ++cursor.bucket >= SYMBOL_BUCKETS)
                 return nullptr;
             cursor.position = 0;
-            cursor.next = buckets[cursor.bucket];
+            cursor.next = present_symbol(buckets[cursor.bucket]);
         }
         cell *symbol = cursor.next;
-        cursor.next = symbol->link;
+        cursor.next = present_symbol(symbol->link);
         ++cursor.position;
         if (symbol->kind == VAR && !is_unset(symbol))
             return symbol;
@@ -361,6 +392,7 @@ void reset_symbol_table() {
     }
     std::free(index_slots);
     index_slots = nullptr;
+    forget_retired_elements();
     hidden_symbols.clear();
     index_capacity = index_used = 0;
     free_permanent_cells();

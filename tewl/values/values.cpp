@@ -260,7 +260,10 @@ namespace {
 inline void copy_text_into(cell *dest, const char *text, uint32_t length, uint16_t flags) {
     if ((dest->flags & (V_STR | V_OWNED)) == (V_STR | V_OWNED) &&
         (length <= dest->length || malloc_usable_size(dest->value.sval) > length)) {
-        std::memmove(dest->value.sval, text, length);
+        if (length <= 16)
+            copy_short_text(dest->value.sval, text, length);
+        else
+            std::memmove(dest->value.sval, text, length);
         dest->value.sval[length] = '\0';
     } else {
         char *copy = copy_text(text, length);
@@ -292,7 +295,7 @@ cell *assign_separator(cell *dest, cell *src) {
 
 } // namespace
 
-void store_plain_text(cell *dest, const char *text, uint32_t length) {
+void store_text_copy(cell *dest, const char *text, uint32_t length) {
     copy_text_into(dest, text, length, dest->flags & (V_SPECIAL | V_LINKED));
 }
 

@@ -46,6 +46,8 @@ TEST(TewlBuiltins, Strings) {
 TEST(TewlBuiltins, Split) {
     const Case cases[] = {
         {"blanks", "BEGIN { n = split(\"a b  c\", arr); print n, arr[3] }", "3 c\n"},
+        {"blanks: fields around eight bytes, control characters and a NUL inside them", "BEGIN { s = \"abcdefgh\" sprintf(\"%c\", 1) \"ij klmnopq\\r rstuvwxyzabcdefg\\th\\n1234567 12345678 123456789 \" sprintf(\"%c\", 0) \"x\"; n = split(s, a); for (i = 1; i <= n; i++) printf \"%d \", length(a[i]); print n }",
+         "11 8 16 1 7 8 9 2 8\n"},
         {"character keeps empty fields", "BEGIN { n = split(\",a,\", arr, \",\"); print n, \"[\" arr[1] \"]\" arr[2] \"[\" arr[3] \"]\" }",
          "3 []a[]\n"},
         {"empty string clears the array", "BEGIN { arr[9] = 1; print split(\"\", arr); n = 0; for (k in arr) n++; print n }",
@@ -86,6 +88,10 @@ TEST(TewlBuiltins, Split) {
         // stays on the outer list (taking it over again made a cycle).
         {"split into a local array named like an outer one", "function g(   a) { split(\"p q r s\", a); SYMTAB[\"v\" ++n] = 1; split(\"t u v w\", a); return a[3] } function f(   a) { a[3] = \"outer\"; r = g(); for (k in a) printf \"%s=%s \", k, a[k]; print r } BEGIN { f(); f() }",
          "3=v v\n3=v v\n"},
+        // Each element receives fields of 0 to 20 bytes in turn, longer and
+        // shorter than the text it holds, also after it was left out.
+        {"split again: fields of every length into the same elements", "BEGIN { for (n = 0; n <= 20; n++) { t = \"\"; for (i = 0; i < n; i++) t = t sprintf(\"%c\", 97 + (i + n) % 26); w[n] = t }; for (r = 0; r < 42; r++) { m = 14 + r % 8; s = w[r % 21]; for (n = 1; n < m; n++) s = s \",\" w[(n + r) % 21]; if (split(s, a, \",\") != m || (m + 1) in a) bad++; for (n = 1; n <= m; n++) if (a[n] != w[(n - 1 + r) % 21]) bad++ }; print bad + 0, length(a[1]) }",
+         "0 20\n"},
         {"split into SYMTAB sets variables", "BEGIN { n = split(\"p q\", SYMTAB); print n, SYMTAB[\"1\"] SYMTAB[\"2\"] }", "2 pq\n"},
         {"split into a parameter's array", "function f(arr) { return split(\"p q\", arr) } BEGIN { print f(w), w[2] }", "2 q\n"},
         {"second argument not an array", "BEGIN { x = 1; split(\"a\", x) }", "", "", {},

@@ -2,7 +2,8 @@
 // global array, a second one and an array cell of the same name as the
 // first that is not a symbol (as a function's local array is), with
 // subscripts given as integers, reals and texts, SYMTAB lookups of element
-// names, deletion, deleting every element and refilling as split does.
+// names, deletion, deleting every element, refilling as split does and
+// walking SYMTAB.
 // The model knows elements only by name, as the symbol table does: a name
 // is one symbol, on at most one array's list.  After each operation every
 // list must read as the model's (newest first, with the values) and every
@@ -115,9 +116,30 @@ void check_membership(model &m, cell *const arrays[3], choices &c) {
         std::abort();
 }
 
+// The SYMTAB walk yields every assigned element once, and no deleted
+// one (deleted elements may stay in the table, kept for reuse).
+void check_symbol_walk(model &m) {
+    std::map<std::string, int> seen;
+    symbol_cursor cursor;
+    while (cell *symbol = next_assigned_variable(cursor)) {
+        std::string name(symbol->name, symbol->name_length);
+        if (name.find('[') != std::string::npos && ++seen[name] > 1)
+            std::abort();
+    }
+    std::size_t assigned = 0;
+    for (const auto &[name, symbol] : m.names)
+        if (symbol.value != UNSET) {
+            ++assigned;
+            if (!seen.count(name))
+                std::abort();
+        }
+    if (seen.size() != assigned)
+        std::abort();
+}
+
 void step(model &m, cell *const arrays[3], choices &c) {
     int array = static_cast<int>(c.pick(3));
-    switch (c.pick(7)) {
+    switch (c.pick(8)) {
     case 0:
     case 1: {   // a[k] = v
         subscript key = pick_subscript(c);
@@ -149,18 +171,28 @@ void step(model &m, cell *const arrays[3], choices &c) {
         delete_all_elements(arrays[array]);
         model_clear(m, array);
         break;
-    case 5: {   // split into a
+    case 5: {   // split into a: each value stored as a number, or as split stores a field
         uint32_t count = c.pick(40);
+        unsigned zeros = c.pick(24);   // texts of 1 to 26 bytes, shorter and longer than before
         element_refill refill(arrays[array]);
         model_clear(m, array);
         for (uint32_t k = 1; k <= count; ++k) {
-            assigncell(refill.element(k), make_int(static_cast<int32_t>(k * 7)));
-            model_reference(m, array, element_name(array, std::to_string(k))).value = static_cast<int32_t>(k * 7);
+            int32_t value = static_cast<int32_t>(k * 7);
+            if (zeros) {
+                std::string text = std::string((zeros + k) % 24, '0') + std::to_string(value);
+                store_plain_text(refill.element(k), text.data(), static_cast<uint32_t>(text.size()));
+            } else {
+                assigncell(refill.element(k), make_int(value));
+            }
+            model_reference(m, array, element_name(array, std::to_string(k))).value = value;
         }
         break;
     }
-    default:
+    case 6:
         check_membership(m, arrays, c);
+        break;
+    default:
+        check_symbol_walk(m);
         break;
     }
 }
