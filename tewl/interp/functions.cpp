@@ -18,7 +18,9 @@ struct active_binding {
     cell *saved;     // the formal's binding before the call
     cell *binding;
 };
-std::vector<active_binding> bindings;
+// Kept to the very end: a run that stops inside calls (an error, exit)
+// leaves their bindings in use until the process is gone.
+std::vector<active_binding> &bindings = *new std::vector<active_binding>;
 
 // Binding cells of finished calls, kept for the next calls.
 struct spare_list {

@@ -148,6 +148,9 @@ TEST(TewlStatements, Functions) {
         {"29999 nested calls", "function f(n) { return n ? 1 + f(n - 1) : 0 } BEGIN { print f(29999) }", "29999\n"},
         {"nesting limit", "function deep(n) { return deep(n + 1) } BEGIN { deep(0) }", "", "", {},
          "tewl: line 0 (BEGIN): function \"deep\" nesting level > 30000\n", 1},
+        // The calls still active when the run stops hold their locals to the end.
+        {"nesting limit with locals", "function deep(n,   text, arr) { text = n \"\"; arr[n] = text; return deep(n + 1) } "
+         "BEGIN { deep(0) }", "", "", {}, "tewl: line 0 (BEGIN): function \"deep\" nesting level > 30000\n", 1},
     };
     tewl_test::expect_cases(cases);
 }
