@@ -76,6 +76,12 @@ TEST(TewlExpressions, Arithmetic) {
          "n += length($i); print n, length($0) * 1.5, length() + length($1), length(a) - 1, length($0) / 2, "
          "length(s = \"abcd\") + length(s), length(f()) % length($0), 2 ^ length($2), -length($1) }",
          "9 16.5 14 -1 5.5 8 6 32 -3\n", "abc defgh 1\n"},
+        // length($0) reads the record's length at once: after a field or the
+        // record is assigned it is the new record's.
+        {"length of a record assigned or rebuilt",
+         "{ $3 = \"zz\"; a = length($0); $0 = \"q\"; b = length($0); $5 = \"e\"; "
+         "print a, b, length($0) + 0, length, length(); if (length($0) == 6) print \"six\" }",
+         "12 1 6 6 6\nsix\n", "abc defgh 1\n"},
         {"real modulus", "BEGIN { print 7.5 % 2, -7.5 % 2 }", "1.5 -1.5\n"},
         {"strings as numbers", "BEGIN { print \"1.5 \" + 0, \"1.5\" + 0, \"3x\" + 1, \" 12\" + 0 }", "1 1.5 4 12\n"},
         {"division by zero", "BEGIN { x = 0; print 1 / x }", "", "", {},
