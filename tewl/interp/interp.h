@@ -185,18 +185,28 @@ inline bool is_length_call(const cell *node) {
     return node->kind == BUILTIN && node->left->value.handler == builtin_length;
 }
 // length's number for an operand that needs only the number, with the
-// temporaries held as call_builtin holds them.  length($0), the commonest,
-// is the record's length at once: nothing is evaluated for it.
+// temporaries held as call_builtin holds them.  Of a field numbered by a
+// constant or an integer variable (length($0), length($i)), the commonest,
+// it is the field's length read at once, without the argument walk.
 inline int32_t length_call_result(cell *node) {
     const cell *argument = node->right;
+    int32_t result;
     if (argument && argument->kind == FIELD) {
         const cell *index = argument->left;
-        if (index->kind == VALUE && (index->flags & (V_INT | V_EXPR)) == V_INT && index->value.ival == 0)
-            return static_cast<int32_t>(record_length);
+        if ((index->kind == VALUE || index->kind == VAR) && (index->flags & (V_INT | V_EXPR)) == V_INT) {
+            if (index->value.ival == 0)
+                return static_cast<int32_t>(record_length);
+            current_node = node;
+            ++hold_count;
+            uint32_t length;
+            numbered_field_text(index->value.ival, &length);
+            --hold_count;
+            return static_cast<int32_t>(length);
+        }
     }
     current_node = node;
     ++hold_count;
-    int32_t result = length_result(node);
+    result = length_result(node);
     --hold_count;
     return result;
 }

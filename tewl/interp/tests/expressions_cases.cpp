@@ -82,6 +82,9 @@ TEST(TewlExpressions, Arithmetic) {
          "{ $3 = \"zz\"; a = length($0); $0 = \"q\"; b = length($0); $5 = \"e\"; "
          "print a, b, length($0) + 0, length, length(); if (length($0) == 6) print \"six\" }",
          "12 1 6 6 6\nsix\n", "abc defgh 1\n"},
+        {"length of fields numbered by variables", "{ i = 5; j = -1; k = 2.5; "
+         "print length($i) + 0, length($j) + 0, length($k) + 0, NF; if (length($k) > 4) print \"k\" }",
+         "0 0 5 3\nk\n", "abc defgh 1\n"},
         {"real modulus", "BEGIN { print 7.5 % 2, -7.5 % 2 }", "1.5 -1.5\n"},
         {"strings as numbers", "BEGIN { print \"1.5 \" + 0, \"1.5\" + 0, \"3x\" + 1, \" 12\" + 0 }", "1 1.5 4 12\n"},
         {"division by zero", "BEGIN { x = 0; print 1 / x }", "", "", {},
