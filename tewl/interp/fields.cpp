@@ -139,7 +139,7 @@ inline unsigned first_low_byte(const unsigned char *p) {
     }
 }
 
-bool blank_field(split_cursor &cursor, const char **start, const char **stop) {
+[[gnu::always_inline]] inline bool blank_field(split_cursor &cursor, const char **start, const char **stop) {
     const unsigned char *p = skip_blanks(reinterpret_cast<const unsigned char *>(cursor.position));
     const unsigned char *end = reinterpret_cast<const unsigned char *>(cursor.end);
     if (p >= end) {
@@ -255,18 +255,15 @@ bool next_field(const splitter &how, split_cursor &cursor, unsigned found, const
 
 unsigned split_text(const splitter &how, const char *text, uint32_t length, element_refill &elements) {
     unsigned count = 0;
-    split_cursor cursor{text, text + length};
     const char *start, *stop;
     if (how.kind == SPLIT_BLANKS) {   // the usual case, without a call per field
-        const unsigned char *p = reinterpret_cast<const unsigned char *>(text), *end = p + length;
-        while ((p = skip_blanks(p)) < end) {
-            const unsigned char *field = p;
-            p = field_end(p, end);
-            store_plain_text(elements.element(++count), reinterpret_cast<const char *>(field),
-                             static_cast<uint32_t>(p - field));
-        }
+        // A cursor of its own, which no call sees: it stays in registers.
+        split_cursor blanks{text, text + length};
+        while (blank_field(blanks, &start, &stop))
+            store_plain_text(elements.element(++count), start, static_cast<uint32_t>(stop - start));
         return count;
     }
+    split_cursor cursor{text, text + length};
     unsigned empty_run = 0;
     while (next_field(how, cursor, count, &start, &stop)) {
         empty_run = start == stop && how.kind == SPLIT_REGEX ? empty_run + 1 : 0;
