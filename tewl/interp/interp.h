@@ -162,11 +162,16 @@ void forget_record_split();   // a new record was read: nothing split yet
 cell *fieldref(int32_t n);
 // The number of a FIELD node's field: a constant or a variable holding an
 // integer is read at once, anything else evaluated.
+// The index of a FIELD node that is a constant or an integer variable:
+// read at once, without an evaluation.
+inline bool field_number_known(const cell *field) {
+    const cell *index = field->left;
+    return (index->kind == VALUE || index->kind == VAR) && (index->flags & (V_INT | V_EXPR)) == V_INT;
+}
 inline int32_t field_number(cell *field) {
-    cell *index = field->left;
-    if ((index->kind == VALUE || index->kind == VAR) && (index->flags & (V_INT | V_EXPR)) == V_INT)
-        return index->value.ival;
-    return exprint(index);
+    if (field_number_known(field))
+        return field->left->value.ival;
+    return exprint(field->left);
 }
 // The text of $n (split on demand); "" for a field that does not exist.
 const char *numbered_field_text(int32_t n, uint32_t *length);   // n != 0
@@ -190,23 +195,20 @@ inline bool is_length_call(const cell *node) {
 // it is the field's length read at once, without the argument walk.
 inline int32_t length_call_result(cell *node) {
     const cell *argument = node->right;
-    int32_t result;
-    if (argument && argument->kind == FIELD) {
-        const cell *index = argument->left;
-        if ((index->kind == VALUE || index->kind == VAR) && (index->flags & (V_INT | V_EXPR)) == V_INT) {
-            if (index->value.ival == 0)
-                return static_cast<int32_t>(record_length);
-            current_node = node;
-            ++hold_count;
-            uint32_t length;
-            numbered_field_text(index->value.ival, &length);
-            --hold_count;
-            return static_cast<int32_t>(length);
-        }
+    if (argument && argument->kind == FIELD && field_number_known(argument)) {
+        int32_t n = argument->left->value.ival;
+        if (n == 0)
+            return static_cast<int32_t>(record_length);
+        current_node = node;
+        ++hold_count;
+        uint32_t length;
+        numbered_field_text(n, &length);
+        --hold_count;
+        return static_cast<int32_t>(length);
     }
     current_node = node;
     ++hold_count;
-    result = length_result(node);
+    int32_t result = length_result(node);
     --hold_count;
     return result;
 }
