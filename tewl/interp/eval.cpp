@@ -152,7 +152,7 @@ cell *power(cell *node) {
 }
 
 cell *regex_on_record(cell *node) {
-    return re_matches_n(node->value.regex, literal_buffer, record_length, 0) == RE_OK ? true_cell
+    return re_matches_n(node->value.regex, record_text, record_length, 0) == RE_OK ? true_cell
                                                                                       : false_cell;
 }
 

@@ -200,6 +200,7 @@ void rebuild_record(const char *separator, uint32_t separator_length) {
     if (total >= RECORD_SIZE)
         record_too_long();
     protect_record_values();
+    use_record_buffer();
     char *out = literal_buffer;
     for (unsigned i = 0; i < field_count; ++i) {
         if (i) {
@@ -309,8 +310,8 @@ void begin_split() {
     }
     field_count = 0;
     split_out = field_buffer;
-    literal_buffer[record_length] = '\0';
-    progress = {literal_buffer, literal_buffer + record_length};
+    record_text[record_length] = '\0';
+    progress = {record_text, record_text + record_length};
     fields_split = true;
     split_complete = false;
     assigned_record_unsplit = false;
@@ -322,8 +323,7 @@ void begin_split() {
 // copied past the run is overwritten or unused).
 inline void copy_ordinary_run(const unsigned char *&p, char *&out, const char *write_limit) {
 #ifdef __SSE2__
-    const unsigned char *read_limit = reinterpret_cast<const unsigned char *>(literal_buffer) +
-                                      sizeof literal_buffer - 16;
+    const unsigned char *read_limit = reinterpret_cast<const unsigned char *>(record_read_limit());
     const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), newline = _mm_set1_epi8('\n');
     while (p <= read_limit && out <= write_limit) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
@@ -437,6 +437,18 @@ void forget_record_split() {
     assigned_record_unsplit = false;
 }
 
+void move_record_split(const char *from, const char *to) {
+    auto moved = [from, to](const char *&place) {
+        if (place)
+            place = to + (place - from);
+    };
+    if (fields_split && !split_complete) {
+        moved(progress.position);
+        moved(progress.end);
+        moved(progress.pending);
+    }
+}
+
 void splitrecord() {
     fields_split = false;
     split_until(~0u);
@@ -469,7 +481,7 @@ const char *numbered_field_text(int32_t n, uint32_t *length) {
 cell *fieldref(int32_t n) {
     cell *value;
     if (n == 0) {
-        value = make_string(literal_buffer, record_length, S_CLASSIFY);
+        value = make_string(record_text, record_length, S_CLASSIFY);
     } else {
         split_as_far_as(n);
         if (n < 0 || static_cast<uint32_t>(n) > field_count)
@@ -485,6 +497,7 @@ void set_record_text(const char *text, uint32_t length) {
         record_too_long();
     protect_record_values();
     std::memmove(literal_buffer, text, length);
+    use_record_buffer();
     literal_buffer[length] = '\0';
     record_length = length;
     fields_split = false;

@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr std::size_t INPUT_BUFFER_SIZE = 1 << 16;
-
 in_stream *new_stream() {
     in_stream *stream = new in_stream;
-    stream->buffer = static_cast<char *>(std::malloc(INPUT_BUFFER_SIZE));
+    // Zeroed: a record near the end is read 16 bytes at a time, past the
+    // bytes read so far.
+    stream->buffer = static_cast<char *>(std::calloc(INPUT_BUFFER_SIZE + INPUT_BUFFER_SLACK, 1));
     if (!stream->buffer)
         report_error("insufficient memory for string storage");
     return stream;
@@ -24,6 +24,8 @@ in_stream *new_stream() {
 bool refill_input(in_stream *in) {
     if (in->at_end)
         return false;
+    if (in == record_holder)
+        keep_record_copy();
     long count = rt::read(in->handle, in->buffer, INPUT_BUFFER_SIZE);
     if (count <= 0) {
         in->at_end = true;
@@ -105,6 +107,8 @@ in_stream *open_input_file(std::FILE *file) {
 void close_input(in_stream *stream) {
     if (!stream || stream == standard_input())
         return;
+    if (stream == record_holder)
+        keep_record_copy();
     std::free(stream->buffer);
     delete stream;
 }

@@ -128,6 +128,11 @@ void report_main_input_error(int error);
 // ---------------------------------------------------------------------------
 // Input streams (input.cpp).
 
+// An input stream's buffer holds INPUT_BUFFER_SIZE bytes read and
+// INPUT_BUFFER_SLACK zeros past them, so that a record in it can be read
+// 16 bytes at a time to its end.
+inline constexpr std::size_t INPUT_BUFFER_SIZE = 1 << 16;
+inline constexpr std::size_t INPUT_BUFFER_SLACK = 16;
 struct in_stream {
     int handle = -1;               // the handle read with rt::read
     std::FILE *file = nullptr;     // its stream, for a command's output
@@ -150,7 +155,23 @@ void select_record_reader(const char *text, uint32_t length);
 // ---------------------------------------------------------------------------
 // Records and fields (records.cpp, fields.cpp).
 
-extern uint32_t record_length;   // length of $0 in literal_buffer
+// $0's text, NUL-terminated, with 16 readable bytes past any of its
+// characters.  It lies in the record buffer (literal_buffer), or, for a
+// record that was read whole out of an input stream's buffer, where it lies
+// there: record_holder is that stream (null while $0 is in the record
+// buffer).  A buffer that holds $0 never changes or goes away without $0
+// taking a copy first (keep_record_copy).
+extern char *record_text;
+extern uint32_t record_length;
+extern in_stream *record_holder;
+void keep_record_copy();   // $0 moves from its stream's buffer to the record buffer
+inline void use_record_buffer() {   // $0 is being written into the record buffer
+    record_text = literal_buffer;
+    record_holder = nullptr;
+}
+inline const char *record_read_limit() {   // the last place 16 bytes can be read from
+    return record_holder ? record_holder->buffer + INPUT_BUFFER_SIZE : literal_buffer + RECORD_SIZE - 16;
+}
 extern bool fields_split;        // the field table describes the record
 extern in_stream *main_input;    // the current main input, or null
 
@@ -159,6 +180,7 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream);
 bool read_main_record();   // the next record of the main input into $0
 void splitrecord();
 void forget_record_split();   // a new record was read: nothing split yet
+void move_record_split(const char *from, const char *to);   // $0's text was copied from -> to
 cell *fieldref(int32_t n);
 // The number of a FIELD node's field: a constant or a variable holding an
 // integer is read at once, anything else evaluated.
@@ -178,7 +200,7 @@ const char *numbered_field_text(int32_t n, uint32_t *length);   // n != 0
 inline const char *field_text(int32_t n, uint32_t *length) {
     if (n == 0) {
         *length = record_length;
-        return literal_buffer;
+        return record_text;
     }
     return numbered_field_text(n, length);
 }
@@ -231,8 +253,11 @@ cell *fieldassign(int32_t n, cell *value);
 // Values that still use the record's text take copies: called before the
 // record buffer changes.
 inline void protect_record_values() {
-    if (borrowers.count)
+    if (borrowers.count) {
         copy_borrowed_texts(literal_buffer, literal_buffer + RECORD_SIZE);
+        if (record_holder)
+            copy_borrowed_texts(record_text, record_text + record_length + 1);
+    }
 }
 void set_record_text(const char *text, uint32_t length);
 void clear_record();

@@ -1,11 +1,15 @@
 // Reading records: the main input (through the driver's file selection)
 // and the redirected inputs of getline.
+#include <cstring>
+
 #include "runtime/runtime.h"
 #include "tewl/interp/arith.h"
 #include "tewl/interp/input.h"
 #include "tewl/interp/interp.h"
 
+char *record_text = literal_buffer;
 uint32_t record_length;
+in_stream *record_holder;
 bool fields_split;
 in_stream *main_input;
 
@@ -26,12 +30,32 @@ void count_record(cell *counter) {
         assigncell(counter, arithmetic(ADD, counter, true_cell));
 }
 
+// The record read is $0: its fields are yet to be split.
+void take_record(uint32_t length) {
+    record_length = length;
+    forget_record_split();
+    if (nf_referenced)
+        splitrecord();
+}
+
 } // namespace
+
+void keep_record_copy() {
+    if (!record_holder)
+        return;
+    if (borrowers.count)
+        copy_borrowed_texts(record_text, record_text + record_length + 1);
+    std::memcpy(literal_buffer, record_text, record_length + 1);
+    move_record_split(record_text, literal_buffer);
+    use_record_buffer();
+}
 
 int readrecord(char *dest, uint32_t *length, in_stream *stream) {
     uint32_t read_length;
-    if (dest == literal_buffer)
+    if (dest == literal_buffer) {
         protect_record_values();
+        keep_record_copy();   // $0 is left as it was if nothing is read
+    }
     if (stream) {
         if (!read_with_current_reader(stream, dest, RECORD_SIZE, &read_length))
             return stream->error ? -1 : 0;
@@ -48,23 +72,41 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream) {
         count_record(var_NR);
         count_record(var_FNR);
     }
-    if (dest == literal_buffer) {
-        record_length = read_length;
-        forget_record_split();
-        if (nf_referenced)
-            splitrecord();
-    }
+    if (dest == literal_buffer)
+        take_record(read_length);
     if (length)
         *length = read_length;
     return 1;
 }
 
-// The record loop's read: readrecord with its arguments known, so that the
-// compiler drops the getline cases from the path every record takes.
-[[gnu::flatten]] bool read_main_record() { return readrecord(literal_buffer, nullptr, nullptr) > 0; }
+// The record loop's read.  A record that lies whole in the main input's
+// buffer is used where it lies, its separator overwritten by the NUL that
+// ends it: one search and no copy.  Any other goes through readrecord.
+bool read_main_record() {
+    in_stream *in = main_input;
+    if (in && record_end >= 0) {
+        char *start = in->buffer + in->position;
+        std::size_t count = in->end - in->position;
+        if (count > RECORD_SIZE - 1)
+            count = RECORD_SIZE - 1;   // a longer record is cut as readrecord cuts it
+        if (char *found = static_cast<char *>(std::memchr(start, record_end, count))) {
+            protect_record_values();
+            *found = '\0';
+            in->position += static_cast<std::size_t>(found - start) + 1;
+            record_text = start;
+            record_holder = in;
+            count_record(var_NR);
+            count_record(var_FNR);
+            take_record(static_cast<uint32_t>(found - start));
+            return true;
+        }
+    }
+    return readrecord(literal_buffer, nullptr, nullptr) > 0;
+}
 
 void clear_record() {
     protect_record_values();
+    use_record_buffer();
     literal_buffer[0] = '\0';
     record_length = 0;
 }

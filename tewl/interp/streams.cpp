@@ -208,7 +208,7 @@ void run_print(cell *node) {
     if (node->left)
         write_items(out, node->left);
     else
-        write_output(out, literal_buffer, record_length);
+        write_output(out, record_text, record_length);
     char local[32];
     uint32_t terminator_length;
     const char *terminator = separator_text(var_ORS, &terminator_length, local);

@@ -36,6 +36,31 @@ TEST(TewlRecords, Readers) {
     tewl_test::expect_cases(cases);
 }
 
+// A record read whole out of the input buffer is used where it lies; a
+// getline that refills the buffer must leave $0, a value of it still in
+// use and a split begun on it as they were.  2000 lines of 100 bytes, so
+// that the buffer is refilled whole in the middle of the run.
+TEST(TewlRecords, RecordInTheInputBuffer) {
+    std::string input, getline_var, held, split_begun;
+    for (int i = 1; i <= 2000; ++i) {
+        std::string line = std::to_string(i) + " " + std::to_string(i * 7) + " ";
+        input += line + std::string(99 - line.size(), 'x') + "\n";
+        if (i % 2 == 0)
+            continue;
+        getline_var += std::to_string(i) + "/" + std::to_string(i + 1) + "\n";
+        held += line + std::string(99 - line.size(), 'x') + "+\n";
+        split_begun += std::to_string(i) + " " + std::to_string(i * 7) + " 99\n";
+    }
+    const Case cases[] = {
+        {"getline var after $0 in the buffer", "{ getline line; split(line, f); print $1 \"/\" f[1] }", getline_var,
+         input},
+        {"a value of $0 held across a refill", "{ print $0 ((getline line) > 0 ? \"+\" : \"-\") }", held, input},
+        {"a split begun before a refill", "{ x = $1; getline line; print x, $2, length($0) }", split_begun, input},
+        {"the last record's fields in END", "{ x = $1 } END { print NR, length($0), $2 }", "2000 0 14000\n", input},
+    };
+    tewl_test::expect_cases(cases);
+}
+
 TEST(TewlRecords, Splitters) {
     const Case cases[] = {
         {"single character keeps empty fields", "{ print NF; for (i = 1; i <= NF; i++) printf \"[%s]\", $i; print \"\" }",
