@@ -299,7 +299,6 @@ namespace {
 split_cursor progress{nullptr, nullptr};
 char *split_out;
 bool split_complete;
-bool assigned_record_unsplit;   // $0 was assigned and not split yet
 
 void begin_split() {
     if (!field_buffer)
@@ -319,11 +318,11 @@ void begin_split() {
 
 // Copies the run of ordinary characters (neither blank nor NUL) at p to
 // out, advancing both past it.  16 bytes at a time while both buffers have
-// 16 bytes left, that is while out is at most `write_limit` (what is
-// copied past the run is overwritten or unused).
-inline void copy_ordinary_run(const unsigned char *&p, char *&out, const char *write_limit) {
+// 16 bytes left, that is while p is at most `read_limit` and out at most
+// `write_limit` (what is copied past the run is overwritten or unused).
+inline void copy_ordinary_run(const unsigned char *&p, char *&out, const unsigned char *read_limit,
+                              const char *write_limit) {
 #ifdef __SSE2__
-    const unsigned char *read_limit = reinterpret_cast<const unsigned char *>(record_read_limit());
     const __m128i space = _mm_set1_epi8(' '), tab = _mm_set1_epi8('\t'), newline = _mm_set1_epi8('\n');
     while (p <= read_limit && out <= write_limit) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
@@ -339,6 +338,7 @@ inline void copy_ordinary_run(const unsigned char *&p, char *&out, const char *w
             return;
     }
 #else
+    (void)read_limit;
     (void)write_limit;
 #endif
     const uint8_t *of = blank_class.of;
@@ -356,6 +356,7 @@ bool blank_fields_until(unsigned wanted) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(progress.position);
     const unsigned char *end = reinterpret_cast<const unsigned char *>(progress.end);
     const uint8_t *of = blank_class.of;
+    const unsigned char *read_limit = reinterpret_cast<const unsigned char *>(record_read_limit());
     const char *write_limit = field_buffer + FIELD_BUFFER_SIZE - 16;
     unsigned count = field_count;
     char *out = split_out;
@@ -370,7 +371,7 @@ bool blank_fields_until(unsigned wanted) {
             too_many_fields();
         char *start = out;
         for (;;) {
-            copy_ordinary_run(p, out, write_limit);
+            copy_ordinary_run(p, out, read_limit, write_limit);
             if (of[*p] == 1 || p >= end)
                 break;
             *out++ = static_cast<char>(*p++);   // a NUL inside the record is an ordinary character
@@ -432,10 +433,7 @@ void select_field_splitter(const char *text, uint32_t length) {
     }
 }
 
-void forget_record_split() {
-    fields_split = false;
-    assigned_record_unsplit = false;
-}
+bool assigned_record_unsplit;
 
 void move_record_split(const char *from, const char *to) {
     auto moved = [from, to](const char *&place) {

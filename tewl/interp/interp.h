@@ -179,7 +179,11 @@ extern in_stream *main_input;    // the current main input, or null
 int readrecord(char *dest, uint32_t *length, in_stream *stream);
 bool read_main_record();   // the next record of the main input into $0
 void splitrecord();
-void forget_record_split();   // a new record was read: nothing split yet
+extern bool assigned_record_unsplit;   // $0 was assigned and not split yet
+inline void forget_record_split() {   // a new record was read: nothing split yet
+    fields_split = false;
+    assigned_record_unsplit = false;
+}
 void move_record_split(const char *from, const char *to);   // $0's text was copied from -> to
 cell *fieldref(int32_t n);
 // The number of a FIELD node's field: a constant or a variable holding an
