@@ -13,18 +13,24 @@ namespace {
 
 cell *record_argument(cell *argument) { return argument ? argument : field0_node; }
 
-// The template of sub and gsub: a string constant's text where it lies,
-// any other value's text copied (evaluating the target may change it, and
-// a number's text lives in the conversion buffer).
-struct replacement_text {
+// An argument's text that stays as it is while the call goes on (the
+// template of sub and gsub, split's separator): a string constant's text
+// where it lies, any other value's text copied, since evaluating or
+// changing the other arguments may change it (split(s, a, a[1]) empties a
+// first), and a number's text lives in the conversion buffer.  No operand:
+// the empty text.
+struct steady_text {
     text_buffer copy;
-    const char *data;
-    explicit replacement_text(cell *operand) {
+    const char *data = "";
+    uint32_t length = 0;
+    explicit steady_text(cell *operand) {
+        if (!operand)
+            return;
         if (operand->kind == VALUE && (operand->flags & (V_STR | V_EXPR)) == V_STR) {
             data = operand->value.sval;
+            length = operand->length;
             return;
         }
-        uint32_t length;
         const char *text = operand_text(operand, &length);
         copy.append(text, length);
         data = copy.terminated();
@@ -61,7 +67,7 @@ cell *substitution(cell *node, int selector) {
         const char *text = exprstring(pattern, &length);
         pattern_text.append(text, length);
     }
-    replacement_text replacement(arguments.next());
+    steady_text replacement(arguments.next());
     cell *target = arguments.next();
     // The subject is read where it lies: nothing changes it before the
     // substitution is done, and the result is built apart from it.
@@ -245,12 +251,7 @@ cell *builtin_split(cell *node) {
     argument_text text(arguments.next());
     cell *array_argument = arguments.next();
     cell *separator = arguments.next();
-    text_buffer separator_text;
-    if (separator && separator->kind != REGEX) {
-        uint32_t length;
-        const char *value = exprstring(separator, &length);
-        separator_text.append(value, length);
-    }
+    steady_text separator_text(separator && separator->kind != REGEX ? separator : nullptr);
     cell *array = split_array(array_argument);
     end_walks(array);
     element_refill elements(array);
@@ -260,7 +261,7 @@ cell *builtin_split(cell *node) {
     if (separator && separator->kind == REGEX)
         how = {SPLIT_REGEX, ' ', separator->value.regex};
     else if (separator)
-        how = splitter_for(separator_text.data, static_cast<uint32_t>(separator_text.length));
+        how = splitter_for(separator_text.data, separator_text.length);
 
     unsigned count = split_text(how, text.data(), text.length(), elements);
     elements.finish();

@@ -58,6 +58,12 @@ TEST(TewlBuiltins, Split) {
          "3 a b c\n"},
         {"regular-expression literal comma", "BEGIN { n = split(\"x,y,z\", q, /,/); print n, q[3] }", "3 z\n"},
         {"string of two characters is an expression", "BEGIN { n = split(\"a--b-c\", q, \"-+\"); print n, q[2] }", "3 b\n"},
+        // A separator other than a string constant is copied before the
+        // array is emptied: an element of the array itself, a number.
+        {"separator taken from the array being split", "BEGIN { a[1] = \"--\"; n = split(\"x--y--z\", a, a[1]); print n, a[1], a[3] }",
+         "3 x z\n"},
+        {"separator from a variable and a number", "BEGIN { s = \":\"; print split(\"p:q\", a, s), a[2], split(\"x1y1z\", b, 1), b[3] }",
+         "2 q 3 z\n"},
         // Splitting into an array again gives what deleting every element
         // and creating them anew gives: list order, chain order, leftovers.
         {"split again: newest element first", "BEGIN { split(\"a b c d e\", a); split(\"x y z\", b); split(\"1 2 3 4 5 6 7\", a); for (k in a) printf \"%s=%s \", k, a[k]; split(\"q r\", a); for (k in a) printf \"%s=%s \", k, a[k]; print (3 in a) }",
