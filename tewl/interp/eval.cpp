@@ -101,12 +101,18 @@ inline bool is_integer_constant(const cell *c) {
 // variables compared (a loop's i < n), and length(...) against an integer
 // constant (a constant, which no side effect of length's argument can
 // change); false when the comparison takes the general way
-// (comparison_holds).
+// (comparison_holds).  With `shape_first` a comparison whose shape leaves
+// nothing to check is read before the operands' kinds: patterns, where
+// such comparisons are common, while a loop's condition compares
+// variables.
+template <bool shape_first>
 inline bool integers_compared(cell *node, bool *holds) {
     cell *left = node->left;
     const cell *right = node->right;
     int32_t left_integer;
-    if (left->kind == VAR || left->kind == VALUE) {
+    if (shape_first && node->shape == SHAPE_RECORD_LENGTH_VS_INTEGER) {
+        left_integer = static_cast<int32_t>(record_length);
+    } else if (left->kind == VAR || left->kind == VALUE) {
         if ((right->kind != VAR && right->kind != VALUE) || !both_integers(left, right))
             return false;
         left_integer = left->value.ival;
@@ -277,9 +283,7 @@ bool step_integer_variable(cell *node) {
     if (target->kind != VAR || !(target->flags & V_INT))
         return false;
     int32_t updated;
-    bool overflow = node->kind == POSTINC ? __builtin_add_overflow(target->value.ival, 1, &updated)
-                                          : __builtin_sub_overflow(target->value.ival, 1, &updated);
-    if (overflow)
+    if (__builtin_add_overflow(target->value.ival, node->kind == POSTINC ? 1 : -1, &updated))
         return false;
     target->value.ival = updated;
     return true;
@@ -313,6 +317,16 @@ cell *logical(cell *node) {
     return result ? true_cell : false_cell;
 }
 
+// A condition that is a comparison: decided inline where it can be.
+template <bool shape_first>
+inline bool comparison_truth(cell *node) {
+    bool holds;
+    if (integers_compared<shape_first>(node, &holds))
+        return holds;
+    current_node = node;
+    return comparison_holds(node);
+}
+
 // A pattern or logical operand that is not a comparison.
 [[gnu::noinline]] bool value_truth(cell *node) { return value_int(operand_value(node)) != 0; }
 
@@ -334,13 +348,8 @@ void evaluate_for_effect(cell *node) {
 }
 
 bool exprtruth(cell *node) {
-    if (is_comparison(node)) {
-        bool holds;
-        if (integers_compared(node, &holds))
-            return holds;
-        current_node = node;
-        return comparison_holds(node);
-    }
+    if (is_comparison(node))
+        return comparison_truth<true>(node);
     return value_truth(node);
 }
 
@@ -349,13 +358,8 @@ bool exprcond(cell *node) {
         return true;
     if (temporaries_overflowed())
         release_temporaries();
-    if (is_comparison(node)) {
-        bool holds;
-        if (integers_compared(node, &holds))
-            return holds;
-        current_node = node;
-        return comparison_holds(node);
-    }
+    if (is_comparison(node))
+        return comparison_truth<false>(node);
     cell *value = operand_value(node);
     if (value->flags & (V_INT | V_INTLIKE))
         return value_int(value) != 0;
