@@ -88,10 +88,19 @@ const char compare_check[] = "t = substr($0, 1, 12); n = length(t) \"\"; c = 0; 
                              "(length(t) * 1 == n) + (c == length(t)) + (i >= c) + !(c < i) != 7) "
                              "print \"COMPARE_DIFFER\"";
 
+// length(...) against integer constants as conditions (their shape is
+// decided on the first record, the later records take it) beside the same
+// lengths held in variables: a disagreement prints COMPARE_DIFFER.
+const char constant_check[] = "k = length($0); j = length($1); "
+                              "if (!(length($0) > 5) != !(k > 5) || !(length($0) == 0) != !(k == 0) || "
+                              "!(length($1) <= 2) != !(j <= 2) || !(length($0) != 3) != !(k != 3) || "
+                              "!(length($2) < 1) != !(length($2 \"\") < 1)) print \"COMPARE_DIFFER\"";
+
 std::string statement(choices &c) {
-    switch (c.pick(11)) {
+    switch (c.pick(12)) {
     case 8: return split_check;
     case 9: return compare_check;
+    case 10: return constant_check;
     case 0: return "print " + expression(c, 0) + ", " + expression(c, 0);
     case 1: return lvalue(c) + " = " + expression(c, 0);
     case 2: return "$0 = " + expression(c, 0);

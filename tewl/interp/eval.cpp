@@ -65,24 +65,71 @@ inline bool both_integers(const cell *left, const cell *right) {
 
 inline int integer_order(int32_t a, int32_t b) { return (a > b) - (a < b); }
 
+// How a comparison node's operands are read, decided on its first
+// evaluation from what cannot change: the kinds of its operands and the
+// type of a constant.  A variable's type can change, so an operand that
+// is a variable is still checked every time.
+enum comparison_shape : uint16_t {
+    SHAPE_UNDECIDED = 0,
+    SHAPE_GENERAL,                    // comparison_holds, unless both operands hold integers
+    SHAPE_RECORD_LENGTH_VS_INTEGER,   // length($0) against an integer constant
+    SHAPE_LENGTH_VS_INTEGER,          // any other length(...) against an integer constant
+};
+
+inline bool is_integer_constant(const cell *c) {
+    return c->kind == VALUE && (c->flags & V_INT) && !(c->flags & (V_REAL | V_REALLIKE));
+}
+
+[[gnu::noinline]] uint16_t decided_shape(const cell *node) {
+    const cell *left = node->left;
+    if (!is_integer_constant(node->right) || !is_length_call(left))
+        return SHAPE_GENERAL;
+    const cell *argument = left->right;
+    if (argument && argument->kind == FIELD && is_integer_constant(argument->left) &&
+        argument->left->value.ival == 0)
+        return SHAPE_RECORD_LENGTH_VS_INTEGER;
+    return SHAPE_LENGTH_VS_INTEGER;
+}
+
+// length(...) compared with an integer constant, out of line: the call
+// keeps the fast paths of the callers free of frame work.
+[[gnu::noinline]] bool length_comparison_holds(cell *node) {
+    return order_satisfies(node->kind, integer_order(length_call_result(node->left), node->right->value.ival));
+}
+
 // The commonest conditions decided inline: two integer constants or
 // variables compared (a loop's i < n), and length(...) against an integer
 // constant (a constant, which no side effect of length's argument can
 // change); false when the comparison takes the general way
-// (comparison_holds).
+// (comparison_holds).  With `shape_first` a comparison whose shape leaves
+// nothing to check is read before the operands' kinds: patterns, where
+// such comparisons are common, while a loop's condition compares
+// variables.
+template <bool shape_first>
 inline bool integers_compared(cell *node, bool *holds) {
     cell *left = node->left;
     const cell *right = node->right;
     int32_t left_integer;
-    if (left->kind == VAR || left->kind == VALUE) {
+    if (shape_first && node->shape == SHAPE_RECORD_LENGTH_VS_INTEGER) {
+        left_integer = static_cast<int32_t>(record_length);
+    } else if (left->kind == VAR || left->kind == VALUE) {
         if ((right->kind != VAR && right->kind != VALUE) || !both_integers(left, right))
             return false;
         left_integer = left->value.ival;
-    } else if (right->kind == VALUE && (right->flags & V_INT) && !(right->flags & (V_REAL | V_REALLIKE)) &&
-               is_length_call(left)) {
-        left_integer = length_call_result(left);
     } else {
-        return false;
+        switch (node->shape) {
+        case SHAPE_RECORD_LENGTH_VS_INTEGER:
+            left_integer = static_cast<int32_t>(record_length);
+            break;
+        case SHAPE_LENGTH_VS_INTEGER:
+            *holds = length_comparison_holds(node);
+            return true;
+        case SHAPE_UNDECIDED:   // the general way gives the first result
+            node->shape = decided_shape(node);
+            return false;
+        default:
+            return false;
+        }
     }
     *holds = order_satisfies(node->kind, integer_order(left_integer, right->value.ival));
     return true;
@@ -236,9 +283,7 @@ bool step_integer_variable(cell *node) {
     if (target->kind != VAR || !(target->flags & V_INT))
         return false;
     int32_t updated;
-    bool overflow = node->kind == POSTINC ? __builtin_add_overflow(target->value.ival, 1, &updated)
-                                          : __builtin_sub_overflow(target->value.ival, 1, &updated);
-    if (overflow)
+    if (__builtin_add_overflow(target->value.ival, node->kind == POSTINC ? 1 : -1, &updated))
         return false;
     target->value.ival = updated;
     return true;
@@ -272,6 +317,19 @@ cell *logical(cell *node) {
     return result ? true_cell : false_cell;
 }
 
+// A condition that is a comparison: decided inline where it can be.
+template <bool shape_first>
+inline bool comparison_truth(cell *node) {
+    bool holds;
+    if (integers_compared<shape_first>(node, &holds))
+        return holds;
+    current_node = node;
+    return comparison_holds(node);
+}
+
+// A pattern or logical operand that is not a comparison.
+[[gnu::noinline]] bool value_truth(cell *node) { return value_int(operand_value(node)) != 0; }
+
 [[noreturn]] void array_as_scalar(const cell *array) {
     report_error("array \"%s\" cannot be used as a scalar", array->name ? array->name : "");
 }
@@ -290,14 +348,9 @@ void evaluate_for_effect(cell *node) {
 }
 
 bool exprtruth(cell *node) {
-    if (is_comparison(node)) {
-        bool holds;
-        if (integers_compared(node, &holds))
-            return holds;
-        current_node = node;
-        return comparison_holds(node);
-    }
-    return value_int(operand_value(node)) != 0;
+    if (is_comparison(node))
+        return comparison_truth<true>(node);
+    return value_truth(node);
 }
 
 bool exprcond(cell *node) {
@@ -305,13 +358,8 @@ bool exprcond(cell *node) {
         return true;
     if (temporaries_overflowed())
         release_temporaries();
-    if (is_comparison(node)) {
-        bool holds;
-        if (integers_compared(node, &holds))
-            return holds;
-        current_node = node;
-        return comparison_holds(node);
-    }
+    if (is_comparison(node))
+        return comparison_truth<false>(node);
     cell *value = operand_value(node);
     if (value->flags & (V_INT | V_INTLIKE))
         return value_int(value) != 0;

@@ -23,7 +23,7 @@ bool range_selects(cell *range) {
 bool selected_in_phase(cell *pattern) { return pattern && pattern->kind == phase; }
 
 // Whether an item that is neither BEGIN nor END runs for the record.
-bool selected_for_record(cell *pattern) {
+inline bool selected_for_record(cell *pattern) {
     if (!pattern)
         return true;
     if (pattern->kind == LIST)
@@ -31,11 +31,10 @@ bool selected_for_record(cell *pattern) {
     return exprtruth(pattern);
 }
 
-// Runs the selected items in order, until one ends the pass (next, exit).
-template <typename Selection>
-inline void run_items(const std::vector<cell *> &items, Selection selected) {
+// Runs the BEGIN or END items in order, until one ends the pass (next, exit).
+void run_phase_items(const std::vector<cell *> &items) {
     for (cell *item : items)
-        if (selected(item->left) && item->right && runstmts(item->right))
+        if (selected_in_phase(item->left) && item->right && runstmts(item->right))
             break;
 }
 
@@ -98,16 +97,33 @@ int run_statement(cell *statement) {
 
 } // namespace
 
+namespace {
+
+// What every statement starts with: the temporaries released once the
+// pool has run over, and the borrowed texts forgotten where no expression
+// is in progress (outside any call).
+inline void begin_statement(cell *statement) {
+    if (temporaries_overflowed())
+        release_temporaries();
+    if (call_depth == 0)
+        forget_borrowed_texts();
+    current_node = statement;
+}
+
+// A statement that is an expression (no print, control statement or
+// list): run_statement would only evaluate it.
+bool is_expression_statement(const cell *statement) {
+    return statement->kind != LIST && (statement->kind < PRINT || statement->kind > IF);
+}
+
+} // namespace
+
 int runstmts(cell *statements) {
     for (cell *rest = statements; rest;) {
         cell *statement = next_list_item(rest);
         if (!statement)
             continue;
-        if (temporaries_overflowed())
-            release_temporaries();
-        if (call_depth == 0)
-            forget_borrowed_texts();   // no expression is in progress
-        current_node = statement;
+        begin_statement(statement);
         if (int code = run_statement(statement))
             return code;
     }
@@ -116,12 +132,22 @@ int runstmts(cell *statements) {
 
 namespace {
 
+// An item that can run for a record, as the record pass reads it: its
+// pattern, its action, and the action again when it is a single
+// expression statement, which runs without the statement dispatch.
+struct record_item {
+    cell *pattern;
+    cell *action;
+    cell *expression;
+};
+
 // The items of a program tree in order, and those of them that can run for
 // a record (the BEGIN and END items left out), listed on the first pass
 // over the tree: a record then visits only the items that may run for it.
 struct pact_lists {
     cell *tree = nullptr;
-    std::vector<cell *> all, for_records;
+    std::vector<cell *> all;
+    std::vector<record_item> for_records;
 };
 pact_lists &lists = *new pact_lists;   // kept to the end: END runs during the exit
 
@@ -133,8 +159,11 @@ pact_lists &lists = *new pact_lists;   // kept to the end: END runs during the e
         if (!item || item->kind != PACT)
             report_error("internal execution tree error at \"%s\"", "PACT");
         lists.all.push_back(item);
-        if (!item->left || (item->left->kind != BEGIN && item->left->kind != END))
-            lists.for_records.push_back(item);
+        if (!item->left || (item->left->kind != BEGIN && item->left->kind != END)) {
+            cell *action = item->right;
+            cell *expression = action && is_expression_statement(action) ? action : nullptr;
+            lists.for_records.push_back({item->left, action, expression});
+        }
     }
     lists.tree = tree;
 }
@@ -145,17 +174,32 @@ const pact_lists &pact_lists_of(cell *tree) {
     return lists;
 }
 
+// Runs the selected items for the record, until one ends the pass (next,
+// exit).
+inline void run_record_items(const std::vector<record_item> &items) {
+    for (const record_item &item : items) {
+        if (!selected_for_record(item.pattern))
+            continue;
+        if (item.expression) {
+            begin_statement(item.expression);
+            evaluate_for_effect(item.expression);
+        } else if (item.action && runstmts(item.action)) {
+            break;
+        }
+    }
+}
+
 } // namespace
 
 void runpacts(cell *items) {
     current_node = items;
-    if (phase)
-        clear_record();
     const pact_lists &lists = pact_lists_of(items);
-    if (phase)
-        run_items(lists.all, selected_in_phase);
-    else
-        run_items(lists.for_records, selected_for_record);
+    if (phase) {
+        clear_record();
+        run_phase_items(lists.all);
+    } else {
+        run_record_items(lists.for_records);
+    }
     forget_borrowed_texts();
     // Nothing is in progress after a pass: release the temporaries of the
     // last few records before the pool runs over, so that the few texts

@@ -133,7 +133,10 @@ using builtin_handler = cell *(*)(cell *node);
 struct cell {
     uint16_t kind;
     uint16_t flags;
-    uint16_t hash;           // symbol: 16-bit byte sum of its name
+    union {
+        uint16_t hash;       // symbol: 16-bit byte sum of its name
+        uint16_t shape;      // comparison node: how its operands are read (eval.cpp), 0 until decided
+    };
     uint16_t line;           // node: line_number when it was built
     uint32_t length;         // string length when V_STR
     uint32_t name_length;    // symbol: bytes in name

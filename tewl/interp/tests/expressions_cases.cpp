@@ -46,6 +46,15 @@ TEST(TewlExpressions, Comparisons) {
          "length($1) < \"10\" { s = s \"d\" } length($2) >= -1 { s = s \"e\" } "
          "length($0 = \"x\") == 1 { s = s \"f\" NF } length() != 1 { s = s \"g\" } END { print s }",
          "abcef1\n", "abc defgh 1\n"},
+        // A comparison's shape is decided on its first evaluation, which
+        // takes the general way; the records after it take the decided one.
+        {"length conditions over several records, as patterns and in statements",
+         "length($0) > 3 { s = s \"a\" } length($0) <= 3 { s = s \"b\" } length($0) == 0 { s = s \"z\" } "
+         "length($0) != 4 { s = s \"n\" } length($0) >= 5 { s = s \"g\" } length($0) < 1 { s = s \"l\" } "
+         "length($1) > 1 { s = s \"f\" } length($0) > n { s = s \"v\" } "
+         "{ if (length($0) > 4) s = s \"i\"; while (length($0) < 3) $0 = $0 \"x\"; "
+         "n = NR == 1 ? \"10\" : NR == 2 ? 0.5 : 7; s = s \"|\" } END { print s }",
+         "afv|bznl|bnfv|angfvi|\n", "abcd\n\nab\nabcdef g\n"},
         {"patterns on NR", "NR < 3 || NR == 5 { print NR } !(NR >= 6) && NR > 4 { print \"x\" NR }",
          "1\n2\n5\nx5\n", "1\n2\n3\n4\n5\n6\n"},
         // length(...) as an operand gives its number without a value; the

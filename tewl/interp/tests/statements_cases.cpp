@@ -18,6 +18,12 @@ TEST(TewlStatements, Patterns) {
         {"break outside a loop ends the record's items", "{ print \"first\"; break } { print \"second\" }",
          "first\nfirst\n", "1\n2\n"},
         {"record is empty in END, fields kept", "END { print length($0), NF, $2 }", "0 2 b\n", "a b\n"},
+        // An action that is one expression runs without the statement
+        // dispatch: as a step, an assignment, a getline, an empty action.
+        {"actions of one expression beside empty ones",
+         "NR == 1 { $0 = \"p q\" } { n++ } NR == 2 { getline } { s = s $1 NF } { } NR == 4 { t = \"u\" \"v\" } "
+         "END { print n, s, t }",
+         "4 p2c1d1e1 uv\n", "a\nb\nc\nd\ne\n"},
         // A record visits only the items that are neither BEGIN nor END.
         {"items of every kind interleaved keep their order",
          "BEGIN { print \"b1\" } /a/ { print \"m1\", $0 } END { print \"e1\" } NR == 2, NR == 3 { print \"r\", NR } "
