@@ -334,15 +334,19 @@ inline void copy_text_bytes(char *to, const char *from, uint32_t length) {
         std::memcpy(to, from, length);
 }
 
+// Whether dest owns a text with room for `length` bytes and a NUL.
+inline bool owned_text_has_room(const cell *dest, uint32_t length) {
+    return (dest->flags & (V_STR | V_OWNED)) == (V_STR | V_OWNED) &&
+           (length <= dest->length || malloc_usable_size(dest->value.sval) > length);
+}
+
 // Sets dest to a copy of `length` bytes at `text` as a plain string (not
 // classified), reusing its owned text when that has room, as assigncell
 // does.  A short text that fits where dest's own text is (split's fields,
-// stored into the elements of the last split) is copied inline, whether it
-// is longer than the text it replaces or not.
+// stored into the elements of the last split) is copied inline.
 void store_text_copy(cell *dest, const char *text, uint32_t length);
 inline void store_plain_text(cell *dest, const char *text, uint32_t length) {
-    if ((dest->flags & (V_STR | V_OWNED)) != (V_STR | V_OWNED) || length > 16 ||
-        (length > dest->length && malloc_usable_size(dest->value.sval) <= length)) {
+    if (length > 16 || !owned_text_has_room(dest, length)) {
         store_text_copy(dest, text, length);
         return;
     }

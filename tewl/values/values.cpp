@@ -1,7 +1,6 @@
 // Values: making value cells, the number test, the conversions between
 // integer, real and string, and assignment.  Numbers are converted by hand
 // or with std::from_chars: no locale machinery on these paths.
-#include <malloc.h>
 
 #include <cerrno>
 #include <charconv>
@@ -258,8 +257,7 @@ namespace {
 // overwritten where it is (the new text may lie inside it), else a new
 // copy replaces it.  The flags given gain V_STR and V_OWNED.
 inline void copy_text_into(cell *dest, const char *text, uint32_t length, uint16_t flags) {
-    if ((dest->flags & (V_STR | V_OWNED)) == (V_STR | V_OWNED) &&
-        (length <= dest->length || malloc_usable_size(dest->value.sval) > length)) {
+    if (owned_text_has_room(dest, length)) {
         if (length <= 16)
             copy_short_text(dest->value.sval, text, length);
         else
