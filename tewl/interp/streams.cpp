@@ -201,22 +201,6 @@ void write_items(std::FILE *out, cell *items) {
     }
 }
 
-// ORS after the items of a print.  A number's text is made out of line, so
-// that the usual string leaves print's frame without a buffer for it.
-[[gnu::noinline]] void write_converted_terminator(std::FILE *out) {
-    char local[32];
-    uint32_t length;
-    const char *text = separator_text(var_ORS, &length, local);
-    write_output(out, text, length);
-}
-
-inline void write_terminator(std::FILE *out) {
-    if ((var_ORS->flags & (V_STR | V_INT | V_REAL)) == V_STR)
-        write_output(out, var_ORS->value.sval, var_ORS->length);
-    else
-        write_converted_terminator(out);
-}
-
 } // namespace
 
 void run_print(cell *node) {
@@ -225,7 +209,10 @@ void run_print(cell *node) {
         write_items(out, node->left);
     else
         write_output(out, record_text, record_length);
-    write_terminator(out);
+    char local[32];
+    uint32_t terminator_length;
+    const char *terminator = separator_text(var_ORS, &terminator_length, local);
+    write_output(out, terminator, terminator_length);
     if (ferror_unlocked(out))
         report_syserror("error on print");
 }
