@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "runtime/runtime.h"
-#include "tewl/interp/input.h"
 #include "tewl/interp/interp.h"
 
 namespace {
@@ -19,8 +18,7 @@ in_stream *new_stream() {
     return stream;
 }
 
-} // namespace
-
+// Refills an empty buffer; false at the end of input (or on an error).
 bool refill_input(in_stream *in) {
     if (in->at_end)
         return false;
@@ -37,6 +35,32 @@ bool refill_input(in_stream *in) {
     return true;
 }
 
+inline bool input_available(in_stream *in) { return in->position < in->end || refill_input(in); }
+
+// Copies from the buffer into dest, up to `separator` or `room`
+// characters, whichever comes first: true when the separator was found
+// (it is consumed and not stored).  *stored grows by the count copied.
+inline bool take_until(in_stream *in, char separator, char *dest, std::size_t room,
+                       std::size_t *stored) {
+    const char *start = in->buffer + in->position;
+    std::size_t count = in->end - in->position;
+    if (count > room)
+        count = room;
+    const char *found = static_cast<const char *>(std::memchr(start, separator, count));
+    std::size_t taken = found ? static_cast<std::size_t>(found - start) : count;
+    std::memcpy(dest, start, taken);
+    *stored += taken;
+    if (!found) {
+        in->position += taken;
+        return false;
+    }
+    in->position += taken + 1;
+    return true;
+}
+
+// Goes on with a record that take_until left unfinished at the end of the
+// buffer, until the separator or `limit` characters in all.
+// Returns the count stored in all.
 std::size_t read_on(in_stream *in, char separator, char *dest, std::size_t limit, std::size_t stored) {
     while (stored < limit && input_available(in) &&
            !take_until(in, separator, dest + stored, limit - stored, &stored)) {
@@ -44,7 +68,20 @@ std::size_t read_on(in_stream *in, char separator, char *dest, std::size_t limit
     return stored;
 }
 
-namespace {
+// Reads up to and including `separator`, storing at most size - 1
+// characters; the separator is consumed and not stored.  False only when
+// nothing at all was read.  A record that lies whole in the buffer takes
+// one search and one copy.
+inline bool read_until(in_stream *in, char separator, char *dest, std::size_t size, uint32_t *length) {
+    if (!input_available(in))
+        return false;   // the buffer (perhaps the record) is left as it was
+    std::size_t stored = 0, limit = size - 1;
+    if (!take_until(in, separator, dest, limit, &stored))
+        stored = read_on(in, separator, dest, limit, stored);
+    dest[stored] = '\0';
+    *length = static_cast<uint32_t>(stored);
+    return true;
+}
 
 bool line_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {
     return read_until(in, '\n', dest, size, length);

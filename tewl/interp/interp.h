@@ -150,6 +150,9 @@ in_stream *standard_input();           // the one stream over handle 0
 // record; false at the end of input when nothing was read.
 using record_reader = bool (*)(in_stream *in, char *dest, std::size_t size, uint32_t *length);
 extern record_reader current_reader;
+// The byte that ends a record for the line and single-character readers;
+// -1 while the paragraph reader is selected.
+extern int record_end;
 void select_record_reader(const char *text, uint32_t length);
 
 // ---------------------------------------------------------------------------

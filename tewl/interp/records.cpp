@@ -4,7 +4,6 @@
 
 #include "runtime/runtime.h"
 #include "tewl/interp/arith.h"
-#include "tewl/interp/input.h"
 #include "tewl/interp/interp.h"
 
 char *record_text = literal_buffer;
@@ -57,13 +56,13 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream) {
         keep_record_copy();   // $0 is left as it was if nothing is read
     }
     if (stream) {
-        if (!read_with_current_reader(stream, dest, RECORD_SIZE, &read_length))
+        if (!current_reader(stream, dest, RECORD_SIZE, &read_length))
             return stream->error ? -1 : 0;
     } else {
         for (;;) {
             if (!main_input && !next_main_input())
                 return 0;
-            if (read_with_current_reader(main_input, dest, RECORD_SIZE, &read_length))
+            if (current_reader(main_input, dest, RECORD_SIZE, &read_length))
                 break;
             if (main_input->error)
                 report_main_input_error(main_input->error);
