@@ -289,6 +289,7 @@ splitter splitter_for(const char *text, uint32_t length) {
     return how;
 }
 
+bool assigned_record_unsplit;
 
 namespace {
 
@@ -432,8 +433,6 @@ void select_field_splitter(const char *text, uint32_t length) {
         field_splitter = splitter_for(text, length);
     }
 }
-
-bool assigned_record_unsplit;
 
 void move_record_split(const char *from, const char *to) {
     auto moved = [from, to](const char *&place) {

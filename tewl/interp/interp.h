@@ -189,14 +189,14 @@ inline void forget_record_split() {   // a new record was read: nothing split ye
 }
 void move_record_split(const char *from, const char *to);   // $0's text was copied from -> to
 cell *fieldref(int32_t n);
-// The number of a FIELD node's field: a constant or a variable holding an
-// integer is read at once, anything else evaluated.
-// The index of a FIELD node that is a constant or an integer variable:
-// read at once, without an evaluation.
+// Whether a FIELD node's index is a constant or a variable holding an
+// integer, which is read at once, without an evaluation.
 inline bool field_number_known(const cell *field) {
     const cell *index = field->left;
     return (index->kind == VALUE || index->kind == VAR) && (index->flags & (V_INT | V_EXPR)) == V_INT;
 }
+// The number of a FIELD node's field: a known index read at once, anything
+// else evaluated.
 inline int32_t field_number(cell *field) {
     if (field_number_known(field))
         return field->left->value.ival;
