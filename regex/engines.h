@@ -61,6 +61,5 @@ int re_search(re_compiled *record, const re_subject &subject, int count, re_posi
 // by one search for that text (a match is then exactly that text and has
 // no groups); 0 for every other pattern or engine choice.
 size_t re_literal_length(const re_compiled *record);
-// Where that text next occurs in [from, end), or null, when
-// re_literal_length is not 0: re_search's answer without its dispatch.
-const char *re_next_literal(const re_compiled *record, const char *from, const char *end);
+// That text (re_literal_length bytes), when re_literal_length is not 0.
+const char *re_literal_text(const re_compiled *record);

@@ -77,9 +77,7 @@ size_t re_literal_length(const re_compiled *record) {
     return engine ? engine->prefix.size() : 0;
 }
 
-const char *re_next_literal(const re_compiled *record, const char *from, const char *end) {
-    return record->engine->next_candidate(from, end);
-}
+const char *re_literal_text(const re_compiled *record) { return record->engine->prefix.data(); }
 
 int re_search(re_compiled *record, const re_subject &subject, int count, re_position *positions) {
     if (const re_engine *engine = plain_text_engine(record))

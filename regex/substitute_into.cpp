@@ -95,6 +95,14 @@ void expand(appender &out, const char *text, const re_position *groups) {
     }
 }
 
+// The next occurrence of a plain text in [from, end), or null: what
+// re_search finds for a plain-text pattern, without its dispatch.
+inline const char *next_occurrence(const char *text, size_t length, const char *from, const char *end) {
+    size_t left = static_cast<size_t>(end - from);
+    if (length == 1) return static_cast<const char *>(memchr(from, text[0], left));
+    return static_cast<const char *>(memmem(from, left, text, length));
+}
+
 // A plain-text pattern replaced by plain text of its own length: the
 // subject goes in at once and each chosen occurrence is overwritten where
 // it landed.  Gives the number of replacements.
@@ -104,7 +112,8 @@ int overwrite_occurrences(re_compiled *record, size_t length, const char *replac
     add.add_span(subject, end);
     if (add.failed()) return 0;
     int seen = 0, replaced = 0;
-    for (const char *found = subject; (found = re_next_literal(record, found, end)); found += length) {
+    const char *text = re_literal_text(record);
+    for (const char *found = subject; (found = next_occurrence(text, length, found, end)); found += length) {
         if (wanted != 0 && ++seen != wanted) continue;
         char *place = out.data + base + static_cast<size_t>(found - subject);
         if (length == 1)
