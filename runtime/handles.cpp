@@ -34,15 +34,27 @@ long lseek(int handle, long offset, int whence) {
     return dos::check(dos::image().seek(handle, offset, whence));
 }
 
-// A console device: the device bit with the standard input or output bit.
-int isatty(int handle) {
+namespace {
+
+// The handle's device information word; 0 (a file) when it cannot be read.
+long device_bits(int handle) {
     long information = dos::image().device_information(handle);
     if (information < 0) {
         dos::fail(information);
         return 0;
     }
+    return information;
+}
+
+} // namespace
+
+// A console device: the device bit with the standard input or output bit.
+int isatty(int handle) {
+    long information = device_bits(handle);
     constexpr long console = dos::DEVICE_STANDARD_INPUT | dos::DEVICE_STANDARD_OUTPUT;
     return (information & dos::DEVICE_IS_DEVICE) && (information & console) ? 1 : 0;
 }
+
+int is_device_handle(int handle) { return device_bits(handle) & dos::DEVICE_IS_DEVICE ? 1 : 0; }
 
 } // namespace rt

@@ -179,8 +179,14 @@ in_stream *start_input(in_stream *stream, const char *name) {
         finish(0);
     if (setjmp(record_jump))
         current_node = nullptr;
-    while (read_main_record())
+    bool echoes = prints_records_unchanged(program_tree);
+    for (;;) {
+        if (echoes)
+            echo_whole_records();
+        if (!read_main_record())
+            break;
         runpacts(program_tree);
+    }
     finish(exit_status);
 }
 

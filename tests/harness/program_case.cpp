@@ -72,6 +72,11 @@ void create_files(const std::vector<FileSpec> &files, const std::string &directo
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(126);
     }
     if (::chdir(directory.c_str()) != 0) _exit(126);
+    if (!c.stdout_file.empty()) {
+        int file = ::open(c.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (file < 0 || dup2(file, 1) < 0) _exit(126);
+        ::close(file);
+    }
     std::string path = bin_dir() + "/" + c.program;
     std::vector<std::string> args;
     args.push_back(c.argv0.empty() ? path : substitute(c.argv0, directory));

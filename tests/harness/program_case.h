@@ -43,6 +43,9 @@ struct ProgramCase {
     // The size in bytes a file may grow to (the host's file size limit), 0
     // for none: a write beyond it fails as it would on a full disk.
     long file_size_limit = 0;
+    // Standard output goes to this file (relative to the scratch directory,
+    // or a device such as /dev/full) instead of the pipe; empty for the pipe.
+    std::string stdout_file;
 };
 
 struct RunResult {

@@ -8,13 +8,18 @@
 
 namespace {
 
-in_stream *new_stream() {
-    in_stream *stream = new in_stream;
+char *new_buffer(std::size_t size) {
     // Zeroed: a record near the end is read 16 bytes at a time, past the
     // bytes read so far.
-    stream->buffer = static_cast<char *>(std::calloc(INPUT_BUFFER_SIZE + INPUT_BUFFER_SLACK, 1));
-    if (!stream->buffer)
+    char *buffer = static_cast<char *>(std::calloc(size + INPUT_BUFFER_SLACK, 1));
+    if (!buffer)
         report_error("insufficient memory for string storage");
+    return buffer;
+}
+
+in_stream *new_stream() {
+    in_stream *stream = new in_stream;
+    stream->buffer = new_buffer(INPUT_BUFFER_SIZE);
     return stream;
 }
 
@@ -24,16 +29,45 @@ bool refill_input(in_stream *in) {
         return false;
     if (in == record_holder)
         keep_record_copy();
-    long count = rt::read(in->handle, in->buffer, INPUT_BUFFER_SIZE);
+    in->position = in->end = 0;
+    return read_more(in, in->size) > 0;
+}
+
+} // namespace
+
+std::size_t read_more(in_stream *in, std::size_t most) {
+    long count = rt::read(in->handle, in->buffer + in->end, static_cast<unsigned>(most));
     if (count <= 0) {
         in->at_end = true;
         in->error = count < 0 ? rt::error_number : 0;
-        return false;
+        return 0;
     }
-    in->position = 0;
-    in->end = static_cast<std::size_t>(count);
-    return true;
+    in->end += static_cast<std::size_t>(count);
+    return static_cast<std::size_t>(count);
 }
+
+void move_rest_to_start(in_stream *in) {
+    if (in == record_holder)
+        keep_record_copy();   // $0 may lie in the bytes moved over
+    std::size_t rest = in->end - in->position;
+    std::memmove(in->buffer, in->buffer + in->position, rest);
+    in->position = 0;
+    in->end = rest;
+}
+
+void enlarge_buffer(in_stream *in, std::size_t size) {
+    if (in->size >= size)
+        return;
+    if (in == record_holder)
+        keep_record_copy();
+    char *buffer = new_buffer(size);
+    std::memcpy(buffer, in->buffer, in->end);
+    std::free(in->buffer);
+    in->buffer = buffer;
+    in->size = size;
+}
+
+namespace {
 
 inline bool input_available(in_stream *in) { return in->position < in->end || refill_input(in); }
 

@@ -92,6 +92,9 @@ inline constexpr unsigned FS_REGEX_OPTIONS = RE_EXTENDED;
 // next statement outside any function call (the record loop then goes on).
 int runstmts(cell *statements);
 void runpacts(cell *items);
+// Whether the program's only item for records is a print of $0 to
+// standard output, without a pattern (echo_whole_records may then run).
+bool prints_records_unchanged(cell *items);
 cell *callfunc(cell *node);
 extern unsigned call_depth;
 // Restores every parameter binding of the calls in progress and sets the
@@ -128,15 +131,16 @@ void report_main_input_error(int error);
 // ---------------------------------------------------------------------------
 // Input streams (input.cpp).
 
-// An input stream's buffer holds INPUT_BUFFER_SIZE bytes read and
-// INPUT_BUFFER_SLACK zeros past them, so that a record in it can be read
-// 16 bytes at a time to its end.
+// An input stream's buffer holds `size` bytes read (INPUT_BUFFER_SIZE
+// unless enlarged) and INPUT_BUFFER_SLACK zeros past them, so that a record
+// in it can be read 16 bytes at a time to its end.
 inline constexpr std::size_t INPUT_BUFFER_SIZE = 1 << 16;
 inline constexpr std::size_t INPUT_BUFFER_SLACK = 16;
 struct in_stream {
     int handle = -1;               // the handle read with rt::read
     std::FILE *file = nullptr;     // its stream, for a command's output
     char *buffer = nullptr;
+    std::size_t size = INPUT_BUFFER_SIZE;
     std::size_t position = 0, end = 0;
     bool at_end = false;
     int error = 0;                 // the error number of a failed read; 0 if none
@@ -144,6 +148,11 @@ struct in_stream {
 in_stream *open_input_handle(int handle);
 in_stream *open_input_file(std::FILE *file);
 void close_input(in_stream *stream);   // frees the record; closes nothing
+// Reads at most `most` bytes more after those in the buffer: the count
+// read, 0 at the end of input or on an error (then kept in the stream).
+std::size_t read_more(in_stream *in, std::size_t most);
+void move_rest_to_start(in_stream *in);   // the bytes not read yet, to the buffer's start
+void enlarge_buffer(in_stream *in, std::size_t size);   // to `size` bytes, keeping what it holds
 in_stream *standard_input();           // the one stream over handle 0
 
 // The record readers: fill `dest` (size bytes, NUL-terminated) with one
@@ -173,7 +182,7 @@ inline void use_record_buffer() {   // $0 is being written into the record buffe
     record_holder = nullptr;
 }
 inline const char *record_read_limit() {   // the last place 16 bytes can be read from
-    return record_holder ? record_holder->buffer + INPUT_BUFFER_SIZE : literal_buffer + RECORD_SIZE - 16;
+    return record_holder ? record_holder->buffer + record_holder->size : literal_buffer + RECORD_SIZE - 16;
 }
 extern bool fields_split;        // the field table describes the record
 extern in_stream *main_input;    // the current main input, or null
@@ -181,6 +190,10 @@ extern in_stream *main_input;    // the current main input, or null
 // 1 record read, 0 end of input, -1 error at end.  `stream` null: the main input.
 int readrecord(char *dest, uint32_t *length, in_stream *stream);
 bool read_main_record();   // the next record of the main input into $0
+// For a program that prints records unchanged: writes the whole records in
+// the main input's buffer, all but the last, to standard output and counts
+// them, when that output is what printing them one by one would give.
+void echo_whole_records();
 void splitrecord();
 extern bool assigned_record_unsplit;   // $0 was assigned and not split yet
 inline void forget_record_split() {   // a new record was read: nothing split yet

@@ -191,6 +191,20 @@ inline void run_record_items(const std::vector<record_item> &items) {
 
 } // namespace
 
+bool prints_records_unchanged(cell *items) {
+    const pact_lists &lists = pact_lists_of(items);
+    if (lists.for_records.size() != 1 || lists.for_records[0].pattern)
+        return false;
+    cell *print = nullptr;
+    for (cell *rest = lists.for_records[0].action; rest;)
+        if (cell *statement = next_list_item(rest)) {
+            if (print)
+                return false;
+            print = statement;
+        }
+    return print && print->kind == PRINT && !print->left && !print->right;
+}
+
 void runpacts(cell *items) {
     current_node = items;
     const pact_lists &lists = pact_lists_of(items);

@@ -1,0 +1,157 @@
+// The record pass of a program whose only work for a record is to print it
+// unchanged ({ print }), when ORS is the byte that ends a record: the
+// output is then the input itself.  Whole records go from the main input's
+// buffer to standard output in one write, and are counted but not read one
+// by one.
+#include <cstring>
+#ifdef __x86_64__
+#include <immintrin.h>
+#endif
+
+#include "runtime/runtime.h"
+#include "tewl/interp/interp.h"
+
+namespace {
+
+// How often `byte` occurs in the text.  Each byte lane of a vector counts
+// matches, up to 255 rounds, and then the lanes are summed.
+#ifdef __x86_64__
+[[gnu::target("avx2")]] std::size_t count_byte_avx2(const char *&text, std::size_t &length, char byte) {
+    std::size_t count = 0;
+    const __m256i wanted = _mm256_set1_epi8(byte);
+    while (length >= 64) {
+        std::size_t rounds = length / 64 < 255 ? length / 64 : 255;
+        __m256i first = _mm256_setzero_si256(), second = _mm256_setzero_si256();
+        for (std::size_t i = 0; i < rounds; ++i, text += 64) {
+            __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
+            __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text + 32));
+            first = _mm256_sub_epi8(first, _mm256_cmpeq_epi8(low, wanted));
+            second = _mm256_sub_epi8(second, _mm256_cmpeq_epi8(high, wanted));
+        }
+        __m256i sums = _mm256_add_epi64(_mm256_sad_epu8(first, _mm256_setzero_si256()),
+                                        _mm256_sad_epu8(second, _mm256_setzero_si256()));
+        alignas(32) uint64_t lanes[4];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), sums);
+        count += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        length -= rounds * 64;
+    }
+    return count;
+}
+
+const bool has_avx2 = __builtin_cpu_supports("avx2");
+#endif
+
+std::size_t count_byte(const char *text, std::size_t length, char byte) {
+    std::size_t count = 0;
+#ifdef __x86_64__
+    if (has_avx2)
+        count = count_byte_avx2(text, length, byte);
+#endif
+    for (std::size_t i = 0; i < length; ++i)
+        count += text[i] == byte;
+    return count;
+}
+
+// Where the records that can be echoed now end, as an offset into the
+// buffer: the whole records from the read position, each short enough to
+// be read where it lies, all but the last.  The last is kept back for the
+// record loop, which reads it if the input ends there, so that $0 is then
+// the last record.  The read position itself when there are fewer than two.
+std::size_t end_of_echoed_records(const in_stream *in, char separator) {
+    const std::size_t window = RECORD_SIZE - 1;   // holds any record read where it lies
+    const char *start = in->buffer + in->position, *end = in->buffer + in->end;
+    const char *whole = start;
+    while (end - whole > 0) {
+        std::size_t count = static_cast<std::size_t>(end - whole) < window ? end - whole : window;
+        const void *last = memrchr(whole, separator, count);
+        if (!last)
+            break;   // a record longer than the window, or one not read whole yet
+        whole = static_cast<const char *>(last) + 1;
+    }
+    const void *before_last = whole - start < 2 ? nullptr
+        : memrchr(start, separator, static_cast<std::size_t>(whole - 1 - start));
+    return before_last ? static_cast<std::size_t>(static_cast<const char *>(before_last) + 1 - in->buffer)
+                       : in->position;
+}
+
+void count_records(cell *counter, std::size_t count) {
+    counter->value.ival =
+        static_cast<int32_t>(static_cast<uint32_t>(counter->value.ival) + static_cast<uint32_t>(count));
+}
+
+// Whether a record printed now comes out as it was read: ORS a string of
+// the one byte that ends records, and nothing that reading a record
+// changes to keep up with (the fields split for NF, NR or FNR as reals).
+bool echo_is_exact() {
+    if (record_end < 0 || nf_referenced || !(var_NR->flags & V_INT) || !(var_FNR->flags & V_INT))
+        return false;
+    const cell *ors = var_ORS;
+    return (ors->flags & (V_STR | V_INT | V_REAL)) == V_STR && ors->length == 1 &&
+           static_cast<unsigned char>(ors->value.sval[0]) == record_end;
+}
+
+// The main input's buffer while records are echoed to a file: large, since
+// a write to a file costs much the same for 64 KB as for 1 MB (a device
+// gains nothing, and the buffer's own size loses from the cache).  It is
+// filled 64 KB at a time, each part counted while it is fresh in the cache.
+constexpr std::size_t ECHO_BUFFER_SIZE = 1 << 20;
+constexpr std::size_t ECHO_READ_SIZE = INPUT_BUFFER_SIZE;
+
+// Writes the records from the read position to `stop` and counts them;
+// `pending` counts the separators not written yet.  Returns it less those
+// written.
+std::size_t write_records(in_stream *in, std::size_t stop, std::size_t pending, int handle) {
+    const char *start = in->buffer + in->position, *written_end = in->buffer + stop;
+    std::size_t count = pending - count_byte(written_end, in->end - stop, static_cast<char>(record_end));
+    count_records(var_NR, count);
+    count_records(var_FNR, count);
+    in->position = stop;
+    if (!rt::write_all(handle, start, static_cast<std::size_t>(written_end - start)))
+        report_syserror("error on print");
+    return pending - count;
+}
+
+// Reads on into the buffer while reads come whole (a short one: the rest
+// has not arrived yet) and there is room.  Returns the separators read.
+std::size_t fill_buffer(in_stream *in) {
+    std::size_t counted = 0;
+    for (;;) {
+        std::size_t room = in->size - in->end;
+        std::size_t most = room < ECHO_READ_SIZE ? room : ECHO_READ_SIZE;
+        std::size_t got = read_more(in, most);
+        counted += count_byte(in->buffer + in->end - got, got, static_cast<char>(record_end));
+        if (got < most || got == room)
+            return counted;
+    }
+}
+
+} // namespace
+
+void echo_whole_records() {
+    in_stream *in = main_input;
+    if (!in || !echo_is_exact())
+        return;
+    char separator = static_cast<char>(record_end);
+    if (end_of_echoed_records(in, separator) == in->position)
+        return;   // a long record, or the input's last few: the record loop reads them
+    std::FILE *out = standard_output();
+    int handle = rt::fileno(out);
+    // A console shows each record as it is printed; the last one kept back
+    // would wait for the next to arrive.
+    if (rt::isatty(handle))
+        return;
+    if (std::fflush(out) != 0)
+        report_syserror("error on print");
+    if (in->end == in->size && !rt::is_device_handle(handle))   // not for an input that one read held
+        enlarge_buffer(in, ECHO_BUFFER_SIZE);
+    std::size_t pending = count_byte(in->buffer + in->position, in->end - in->position, separator);
+    for (;;) {
+        std::size_t stop = end_of_echoed_records(in, separator);
+        if (stop != in->position)
+            pending = write_records(in, stop, pending, handle);
+        if (in->at_end || in->end - in->position > in->size / 2)
+            return;   // the record loop reads the rest
+        move_rest_to_start(in);
+        pending += fill_buffer(in);
+    }
+}
