@@ -90,12 +90,13 @@ bool echo_is_exact() {
            static_cast<unsigned char>(ors->value.sval[0]) == record_end;
 }
 
-// The main input's buffer while records are echoed to a file: large, since
-// a write to a file costs much the same for 64 KB as for 1 MB (a device
-// gains nothing, and the buffer's own size loses from the cache).  It is
-// filled 64 KB at a time, each part counted while it is fresh in the cache.
-constexpr std::size_t ECHO_BUFFER_SIZE = 1 << 20;
-constexpr std::size_t ECHO_READ_SIZE = INPUT_BUFFER_SIZE;
+// The main input's buffer while records are echoed.  Reads of 256 KB take
+// fewer calls than the record loop's 64 KB, and what they read is still in
+// the cache when it is counted.  For a file the buffer is 1 MB, filled a
+// read at a time, since a write to a file costs much the same for 64 KB as
+// for 1 MB; a device gains nothing from that, and loses from the cache.
+constexpr std::size_t ECHO_READ_SIZE = 1 << 18;
+constexpr std::size_t ECHO_FILE_BUFFER_SIZE = 1 << 20;
 
 // Writes the records from the read position to `stop` and counts them;
 // `pending` counts the separators not written yet.  Returns it less those
@@ -142,8 +143,8 @@ void echo_whole_records() {
         return;
     if (std::fflush(out) != 0)
         report_syserror("error on print");
-    if (in->end == in->size && !rt::is_device_handle(handle))   // not for an input that one read held
-        enlarge_buffer(in, ECHO_BUFFER_SIZE);
+    if (in->end == in->size)   // not for an input that one read held
+        enlarge_buffer(in, rt::is_device_handle(handle) ? ECHO_READ_SIZE : ECHO_FILE_BUFFER_SIZE);
     std::size_t pending = count_byte(in->buffer + in->position, in->end - in->position, separator);
     for (;;) {
         std::size_t stop = end_of_echoed_records(in, separator);
