@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "tests/harness/program_case.h"
@@ -88,12 +86,8 @@ harness::RunResult run(const char *tewl, const char *program, const generated &g
     if (g.to_file)
         p.stdout_file = "out";
     harness::RunResult result = harness::run_case(p);
-    if (g.to_file) {
-        std::ifstream file(result.directory + "/out", std::ios::binary);
-        std::ostringstream text;
-        text << file.rdbuf();
-        result.stdout_text = text.str();
-    }
+    if (g.to_file)
+        result.stdout_text = harness::read_file(result.directory + "/out");
     harness::remove_directory(result.directory);
     return result;
 }

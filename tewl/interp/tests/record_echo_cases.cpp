@@ -6,9 +6,7 @@
 // on a full device.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -88,12 +86,8 @@ Outcome run(const char *tewl, const char *text, const Input &input, const std::s
     c.stdout_file = stdout_file;
     harness::RunResult r = harness::run_case(c);
     Outcome outcome{r.status, r.stdout_text, r.stderr_text};
-    if (stdout_file == "out") {
-        std::ifstream file(r.directory + "/out", std::ios::binary);
-        std::ostringstream text_read;
-        text_read << file.rdbuf();
-        outcome.output = text_read.str();
-    }
+    if (stdout_file == "out")
+        outcome.output = harness::read_file(r.directory + "/out");
     harness::remove_directory(r.directory);
     return outcome;
 }
