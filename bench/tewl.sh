@@ -105,6 +105,9 @@ run_times() {
     local r c start end
     for ((r = 0; r < RUNS; r++)); do
         for ((c = 0; c < $#; c++)); do
+            # A new file each time: truncating the last command's output
+            # would wait for its pages still being written to the disk.
+            [ "$output" = /dev/null ] || rm -f "$output"
             start=$(date +%s%N)
             eval "${@:c+1:1}" > "$output" 2>&1
             end=$(date +%s%N)
