@@ -144,6 +144,7 @@ struct in_stream {
     std::size_t position = 0, end = 0;
     bool at_end = false;
     int error = 0;                 // the error number of a failed read; 0 if none
+    signed char device = -1;       // whether the handle is on a device; -1 until asked
 };
 in_stream *open_input_handle(int handle);
 in_stream *open_input_file(std::FILE *file);

@@ -126,26 +126,49 @@ std::size_t fill_buffer(in_stream *in) {
     }
 }
 
+enum class output_kind : signed char { unknown, console, device, file };
+
+// What standard output is, asked once: it does not change while records are read.
+output_kind standard_output_kind() {
+    static output_kind kind = output_kind::unknown;
+    if (kind == output_kind::unknown) {
+        int handle = rt::fileno(standard_output());
+        kind = rt::isatty(handle)             ? output_kind::console
+               : rt::is_device_handle(handle) ? output_kind::device
+                                              : output_kind::file;
+    }
+    return kind;
+}
+
+// Whether reading on may wait for more to arrive: the input is a device
+// (a console, a pipe), not a file.
+bool input_may_wait(in_stream *in) {
+    if (in->device < 0)
+        in->device = static_cast<signed char>(rt::is_device_handle(in->handle));
+    return in->device;
+}
+
 } // namespace
 
 void echo_whole_records() {
     in_stream *in = main_input;
     if (!in || !echo_is_exact())
         return;
+    // A console shows each record as it is printed: the last one, kept
+    // back, must not wait there for the next to arrive from a device.
+    output_kind kind = standard_output_kind();
+    if (kind == output_kind::console && input_may_wait(in))
+        return;
     char separator = static_cast<char>(record_end);
     if (end_of_echoed_records(in, separator) == in->position)
         return;   // a long record, or the input's last few: the record loop reads them
     std::FILE *out = standard_output();
-    int handle = rt::fileno(out);
-    // A console shows each record as it is printed; the last one kept back
-    // would wait for the next to arrive.
-    if (rt::isatty(handle))
-        return;
     if (std::fflush(out) != 0)
         report_syserror("error on print");
     if (in->end == in->size)   // not for an input that one read held
-        enlarge_buffer(in, rt::is_device_handle(handle) ? ECHO_READ_SIZE : ECHO_FILE_BUFFER_SIZE);
+        enlarge_buffer(in, kind == output_kind::file ? ECHO_FILE_BUFFER_SIZE : ECHO_READ_SIZE);
     std::size_t pending = count_byte(in->buffer + in->position, in->end - in->position, separator);
+    int handle = rt::fileno(out);
     for (;;) {
         std::size_t stop = end_of_echoed_records(in, separator);
         if (stop != in->position)
