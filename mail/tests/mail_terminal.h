@@ -16,7 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "mail/tests/terminal_session.h"
+#include "tests/harness/terminal_session.h"
 #include "tests/harness/program_case.h"
 
 class mail_terminal {

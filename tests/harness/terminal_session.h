@@ -57,7 +57,7 @@ public:
     // ends, "[exit N]" appears on the screen and the pane stays until the
     // session is destroyed.
     session(const std::string &command, const std::vector<std::string> &environment, const shape &form = {}) {
-        char pattern[] = "/tmp/mail-terminal-XXXXXX";
+        char pattern[] = "/tmp/terminal-XXXXXX";
         if (::mkdtemp(pattern) != nullptr)
             directory_ = pattern;
         socket_ = directory_ + "/socket";
