@@ -54,6 +54,7 @@ const char *const programs[][2] = {
     {"BEGIN { RS = \";\"; ORS = \";\" } { print } END { print NR }",
      "BEGIN { RS = \";\"; ORS = \";\" } { print $0 } END { print NR }"},
     {"BEGIN { getline } { print } END { print NR }", "BEGIN { getline } { print $0 } END { print NR }"},
+    {"1", "{ print $0 }"},
 };
 
 struct generated {

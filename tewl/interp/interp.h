@@ -93,7 +93,8 @@ inline constexpr unsigned FS_REGEX_OPTIONS = RE_EXTENDED;
 int runstmts(cell *statements);
 void runpacts(cell *items);
 // Whether the program's only item for records is a print of $0 to
-// standard output, without a pattern (echo_whole_records may then run).
+// standard output, without a pattern or with a constant true one
+// (echo_whole_records may then run).
 bool prints_records_unchanged(cell *items);
 cell *callfunc(cell *node);
 extern unsigned call_depth;

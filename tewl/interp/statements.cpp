@@ -193,7 +193,10 @@ inline void run_record_items(const std::vector<record_item> &items) {
 
 bool prints_records_unchanged(cell *items) {
     const pact_lists &lists = pact_lists_of(items);
-    if (lists.for_records.size() != 1 || lists.for_records[0].pattern)
+    if (lists.for_records.size() != 1)
+        return false;
+    // No pattern, or a constant that is true ("1" alone prints every record).
+    if (cell *pattern = lists.for_records[0].pattern; pattern && (pattern->kind != VALUE || !exprtruth(pattern)))
         return false;
     cell *print = nullptr;
     for (cell *rest = lists.for_records[0].action; rest;)

@@ -59,6 +59,7 @@ std::vector<Input> inputs() {
 // Each program against its twin, which prints $0 and so goes record by record.
 const std::pair<const char *, const char *> programs[] = {
     {"{ print }", "{ print $0 }"},
+    {"1", "{ print $0 }"},
     {"{ print } END { print NR, FNR, length($0), $1 }", "{ print $0 } END { print NR, FNR, length($0), $1 }"},
     {"BEGIN { printf \"first \" } { print }", "BEGIN { printf \"first \" } { print $0 }"},
     {"BEGIN { RS = \";\"; ORS = \";\" } { print } END { print NR }",
