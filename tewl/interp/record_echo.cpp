@@ -52,6 +52,26 @@ std::size_t count_byte(const char *text, std::size_t length, char byte) {
     return count;
 }
 
+// The last `separator` in the text, or null.  A window usually ends a few
+// bytes past a record's end: its last 32 bytes are looked at first, without
+// a call.
+const char *last_of(const char *text, std::size_t length, char separator) {
+#ifdef __SSE2__
+    if (length >= 32) {
+        const __m128i wanted = _mm_set1_epi8(separator);
+        const char *tail = text + length - 32;
+        unsigned low = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tail)), wanted)));
+        unsigned high = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tail + 16)), wanted)));
+        if (unsigned found = high << 16 | low)
+            return tail + 31 - __builtin_clz(found);
+        length -= 32;
+    }
+#endif
+    return static_cast<const char *>(memrchr(text, separator, length));
+}
+
 // Where the records that can be echoed now end, as an offset into the
 // buffer: the whole records from the read position, each short enough to
 // be read where it lies, all but the last.  The last is kept back for the
@@ -63,10 +83,10 @@ std::size_t end_of_echoed_records(const in_stream *in, char separator) {
     const char *whole = start;
     while (end - whole > 0) {
         std::size_t count = static_cast<std::size_t>(end - whole) < window ? end - whole : window;
-        const void *last = memrchr(whole, separator, count);
+        const char *last = last_of(whole, count, separator);
         if (!last)
             break;   // a record longer than the window, or one not read whole yet
-        whole = static_cast<const char *>(last) + 1;
+        whole = last + 1;
     }
     const void *before_last = whole - start < 2 ? nullptr
         : memrchr(start, separator, static_cast<std::size_t>(whole - 1 - start));
