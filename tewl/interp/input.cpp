@@ -27,8 +27,7 @@ in_stream *new_stream() {
 bool refill_input(in_stream *in) {
     if (in->at_end)
         return false;
-    if (in == record_holder)
-        keep_record_copy();
+    keep_record_out_of(in);
     in->position = in->end = 0;
     return read_more(in, in->size) > 0;
 }
@@ -47,8 +46,7 @@ std::size_t read_more(in_stream *in, std::size_t most) {
 }
 
 void move_rest_to_start(in_stream *in) {
-    if (in == record_holder)
-        keep_record_copy();   // $0 may lie in the bytes moved over
+    keep_record_out_of(in);   // $0 may lie in the bytes moved over
     std::size_t rest = in->end - in->position;
     std::memmove(in->buffer, in->buffer + in->position, rest);
     in->position = 0;
@@ -58,8 +56,7 @@ void move_rest_to_start(in_stream *in) {
 void enlarge_buffer(in_stream *in, std::size_t size) {
     if (in->size >= size)
         return;
-    if (in == record_holder)
-        keep_record_copy();
+    keep_record_out_of(in);
     char *buffer = new_buffer(size);
     std::memcpy(buffer, in->buffer, in->end);
     std::free(in->buffer);
@@ -178,8 +175,7 @@ in_stream *open_input_file(std::FILE *file) {
 void close_input(in_stream *stream) {
     if (!stream || stream == standard_input())
         return;
-    if (stream == record_holder)
-        keep_record_copy();
+    keep_record_out_of(stream);
     std::free(stream->buffer);
     delete stream;
 }

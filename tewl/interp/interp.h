@@ -23,6 +23,9 @@ inline constexpr unsigned FIELD_LIMIT = 1024;       // entries of the field tabl
 inline constexpr unsigned FIELD_LIMIT = 4000;
 #endif
 inline constexpr std::size_t RECORD_SIZE = LITERAL_BUFFER_SIZE;     // record buffer bytes
+// A record's end is looked for within this many bytes: a longer record is
+// cut there, and what follows is the next record.
+inline constexpr std::size_t RECORD_LIMIT = RECORD_SIZE - 1;
 inline constexpr std::size_t SPRINTF_SIZE = LITERAL_BUFFER_SIZE + 10;  // sprintf result limit
 inline constexpr unsigned STREAM_TABLE_SIZE = 16;
 inline constexpr unsigned CALL_DEPTH_LIMIT = 30000;
@@ -179,6 +182,11 @@ extern char *record_text;
 extern uint32_t record_length;
 extern in_stream *record_holder;
 void keep_record_copy();   // $0 moves from its stream's buffer to the record buffer
+// The stream's buffer is about to change or go: $0 takes its copy first if it lies there.
+inline void keep_record_out_of(const in_stream *in) {
+    if (in == record_holder)
+        keep_record_copy();
+}
 inline void use_record_buffer() {   // $0 is being written into the record buffer
     record_text = literal_buffer;
     record_holder = nullptr;
@@ -192,6 +200,7 @@ extern in_stream *main_input;    // the current main input, or null
 // 1 record read, 0 end of input, -1 error at end.  `stream` null: the main input.
 int readrecord(char *dest, uint32_t *length, in_stream *stream);
 bool read_main_record();   // the next record of the main input into $0
+void count_main_records(uint32_t count);   // NR and FNR grow by `count` records
 // For a program that prints records unchanged: writes the whole records in
 // the main input's buffer, all but the last, to standard output and counts
 // them, when that output is what printing them one by one would give.

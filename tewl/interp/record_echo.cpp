@@ -78,7 +78,7 @@ const char *last_of(const char *text, std::size_t length, char separator) {
 // record loop, which reads it if the input ends there, so that $0 is then
 // the last record.  The read position itself when there are fewer than two.
 std::size_t end_of_echoed_records(const in_stream *in, char separator) {
-    const std::size_t window = RECORD_SIZE - 1;   // holds any record read where it lies
+    const std::size_t window = RECORD_LIMIT;   // holds the end of any record not cut
     const char *start = in->buffer + in->position, *end = in->buffer + in->end;
     const char *whole = start;
     while (end - whole > 0) {
@@ -94,14 +94,11 @@ std::size_t end_of_echoed_records(const in_stream *in, char separator) {
                        : in->position;
 }
 
-void count_records(cell *counter, std::size_t count) {
-    counter->value.ival =
-        static_cast<int32_t>(static_cast<uint32_t>(counter->value.ival) + static_cast<uint32_t>(count));
-}
-
 // Whether a record printed now comes out as it was read: ORS a string of
 // the one byte that ends records, and nothing that reading a record
-// changes to keep up with (the fields split for NF, NR or FNR as reals).
+// changes to keep up with: no fields split for NF, and NR and FNR integers
+// (a real that grows by many records at once could round otherwise than
+// one that grows by one at a time).
 bool echo_is_exact() {
     if (record_end < 0 || nf_referenced || !(var_NR->flags & V_INT) || !(var_FNR->flags & V_INT))
         return false;
@@ -124,8 +121,7 @@ constexpr std::size_t ECHO_FILE_BUFFER_SIZE = 1 << 20;
 std::size_t write_records(in_stream *in, std::size_t stop, std::size_t pending, int handle) {
     const char *start = in->buffer + in->position, *written_end = in->buffer + stop;
     std::size_t count = pending - count_byte(written_end, in->end - stop, static_cast<char>(record_end));
-    count_records(var_NR, count);
-    count_records(var_FNR, count);
+    count_main_records(static_cast<uint32_t>(count));
     in->position = stop;
     if (!rt::write_all(handle, start, static_cast<std::size_t>(written_end - start)))
         report_syserror("error on print");
@@ -180,7 +176,8 @@ void echo_whole_records() {
     if (kind == output_kind::console && input_may_wait(in))
         return;
     char separator = static_cast<char>(record_end);
-    if (end_of_echoed_records(in, separator) == in->position)
+    std::size_t stop = end_of_echoed_records(in, separator);
+    if (stop == in->position)
         return;   // a long record, or the input's last few: the record loop reads them
     std::FILE *out = standard_output();
     if (std::fflush(out) != 0)
@@ -190,12 +187,12 @@ void echo_whole_records() {
     std::size_t pending = count_byte(in->buffer + in->position, in->end - in->position, separator);
     int handle = rt::fileno(out);
     for (;;) {
-        std::size_t stop = end_of_echoed_records(in, separator);
         if (stop != in->position)
             pending = write_records(in, stop, pending, handle);
         if (in->at_end || in->end - in->position > in->size / 2)
             return;   // the record loop reads the rest
         move_rest_to_start(in);
         pending += fill_buffer(in);
+        stop = end_of_echoed_records(in, separator);
     }
 }

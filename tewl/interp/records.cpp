@@ -22,11 +22,23 @@ void close_main_input() {
     main_input = nullptr;
 }
 
-void count_record(cell *counter) {
+[[gnu::noinline]] void add_to_count(cell *counter, uint32_t count) {
+    assigncell(counter, arithmetic(ADD, counter, count == 1 ? true_cell : make_int(static_cast<int32_t>(count))));
+}
+
+// The counter grows by `count`; an integer wraps as a 32-bit count does.
+inline void count_records(cell *counter, uint32_t count) {
     if (counter->flags & V_INT)
-        counter->value.ival = static_cast<int32_t>(static_cast<uint32_t>(counter->value.ival) + 1);
+        counter->value.ival = static_cast<int32_t>(static_cast<uint32_t>(counter->value.ival) + count);
     else
-        assigncell(counter, arithmetic(ADD, counter, true_cell));
+        add_to_count(counter, count);
+}
+
+// NR and FNR grow: inline on the record loop's path, which count_main_records
+// serves elsewhere.
+inline void count_records_read(uint32_t count) {
+    count_records(var_NR, count);
+    count_records(var_FNR, count);
 }
 
 // The record read is $0: its fields are yet to be split.
@@ -38,6 +50,8 @@ void take_record(uint32_t length) {
 }
 
 } // namespace
+
+void count_main_records(uint32_t count) { count_records_read(count); }
 
 void keep_record_copy() {
     if (!record_holder)
@@ -68,8 +82,7 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream) {
                 report_main_input_error(main_input->error);
             close_main_input();
         }
-        count_record(var_NR);
-        count_record(var_FNR);
+        count_records_read(1);
     }
     if (dest == literal_buffer)
         take_record(read_length);
@@ -86,16 +99,15 @@ bool read_main_record() {
     if (in && record_end >= 0) {
         char *start = in->buffer + in->position;
         std::size_t count = in->end - in->position;
-        if (count > RECORD_SIZE - 1)
-            count = RECORD_SIZE - 1;   // a longer record is cut as readrecord cuts it
+        if (count > RECORD_LIMIT)
+            count = RECORD_LIMIT;   // a longer record is cut as readrecord cuts it
         if (char *found = static_cast<char *>(std::memchr(start, record_end, count))) {
             protect_record_values();
             *found = '\0';
             in->position += static_cast<std::size_t>(found - start) + 1;
             record_text = start;
             record_holder = in;
-            count_record(var_NR);
-            count_record(var_FNR);
+            count_records_read(1);
             take_record(static_cast<uint32_t>(found - start));
             return true;
         }
