@@ -8,7 +8,8 @@
 // reads only lists of fixed slots, each holding nothing or a complete value,
 // grown by chained blocks that are never freed.  The lists change with the
 // ending signals blocked, and only the thread that runs the program takes
-// signals (the thread waiting for a program on a large stack blocks them).
+// signals (where a program runs on a thread of its own, the thread waiting
+// for it blocks them).
 #include "runtime/dos_host.h"
 
 #include <atomic>
