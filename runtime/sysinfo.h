@@ -1,4 +1,4 @@
-// System and user identity, and time.
+// System and user identity, the processor, and time.
 #pragma once
 
 namespace rt {
@@ -26,6 +26,10 @@ struct passwd {
 passwd *getpwnam(const char *name);
 passwd *getpwent();
 void setpwent();   // the next getpwent starts at the first line again
+
+// Whether the processor and the host let a program use the 256-bit vector
+// instructions (AVX2), found once at start-up.
+bool has_avx2();
 
 // Seconds since 1970, the clock read as universal time.
 using time_type = long;

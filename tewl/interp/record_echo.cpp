@@ -38,13 +38,13 @@ namespace {
     return count;
 }
 
-const bool has_avx2 = __builtin_cpu_supports("avx2");
+const bool use_avx2 = rt::has_avx2();
 #endif
 
 std::size_t count_byte(const char *text, std::size_t length, char byte) {
     std::size_t count = 0;
 #ifdef __x86_64__
-    if (has_avx2)
+    if (use_avx2)
         count = count_byte_avx2(text, length, byte);
 #endif
     for (std::size_t i = 0; i < length; ++i)
