@@ -23,6 +23,11 @@ ONLY=${ONLY:-.}
 WORK=${WORK:-$(mktemp -d /tmp/tewl-bench.XXXXXX)}
 trap 'rm -rf "$WORK"' EXIT
 
+# The clock is bash's own (microseconds), read without starting a process.
+if [ -z "${EPOCHREALTIME:-}" ]; then
+    echo "bash 5 or later is needed (EPOCHREALTIME)" >&2
+    exit 1
+fi
 if [ ! -x "$TEWL" ]; then
     echo "tewl not built at $TEWL (run make first)" >&2
     exit 1
@@ -98,20 +103,24 @@ binary() {
 
 # run_times COMMAND...: the commands in turn, RUNS times, output to
 # $output; each command's median in seconds, one per line, in the order
-# given.
+# given.  Each round starts one command further on, so that every command
+# follows every other as often: the one that runs after a slow command
+# finds less of its input and its code in the processor's caches (after
+# mawk, a 30 MB copy took 0.6 ms longer).
 output=/dev/null
 run_times() {
     local -a all=()
-    local r c start end
+    local r i c start end
     for ((r = 0; r < RUNS; r++)); do
-        for ((c = 0; c < $#; c++)); do
+        for ((i = 0; i < $#; i++)); do
+            c=$(((r + i) % $#))
             # A new file each time: truncating the last command's output
             # would wait for its pages still being written to the disk.
             [ "$output" = /dev/null ] || rm -f "$output"
-            start=$(date +%s%N)
+            start=${EPOCHREALTIME/./}
             eval "${@:c+1:1}" > "$output" 2>&1
-            end=$(date +%s%N)
-            all+=("$c $(((end - start) / 1000))")
+            end=${EPOCHREALTIME/./}
+            all+=("$c $((end - start))")
         done
     done
     for ((c = 0; c < $#; c++)); do
