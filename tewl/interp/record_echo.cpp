@@ -52,21 +52,23 @@ std::size_t count_byte(const char *text, std::size_t length, char byte) {
     return count;
 }
 
-// The last `separator` in the text, or null.  A window usually ends a few
-// bytes past a record's end: its last 32 bytes are looked at first, without
-// a call.
+// The last `separator` in the text, or null.  A window usually ends less
+// than a record past a record's end: its last 64 bytes are looked at first,
+// at once and without a call, which for short records seldom misses.
 const char *last_of(const char *text, std::size_t length, char separator) {
 #ifdef __SSE2__
-    if (length >= 32) {
+    if (length >= 64) {
         const __m128i wanted = _mm_set1_epi8(separator);
-        const char *tail = text + length - 32;
-        unsigned low = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tail)), wanted)));
-        unsigned high = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(tail + 16)), wanted)));
-        if (unsigned found = high << 16 | low)
-            return tail + 31 - __builtin_clz(found);
-        length -= 32;
+        const char *tail = text + length - 64;
+        uint64_t found = 0;
+        for (int part = 0; part < 4; ++part) {
+            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail + 16 * part));
+            found |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
+                     << (16 * part);
+        }
+        if (found)
+            return tail + 63 - __builtin_clzll(found);
+        length -= 64;
     }
 #endif
     return static_cast<const char *>(memrchr(text, separator, length));
