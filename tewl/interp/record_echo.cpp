@@ -52,21 +52,29 @@ std::size_t count_byte(const char *text, std::size_t length, char byte) {
     return count;
 }
 
+#ifdef __SSE2__
+// A bit for each of the 64 bytes at `text` that is `separator`, the first
+// byte's lowest.
+uint64_t separators_in_64(const char *text, char separator) {
+    const __m128i wanted = _mm_set1_epi8(separator);
+    uint64_t found = 0;
+    for (int part = 0; part < 4; ++part) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + 16 * part));
+        unsigned matches = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+        found |= static_cast<uint64_t>(matches) << (16 * part);
+    }
+    return found;
+}
+#endif
+
 // The last `separator` in the text, or null.  A window usually ends less
 // than a record past a record's end: its last 64 bytes are looked at first,
 // at once and without a call, which for short records seldom misses.
 const char *last_of(const char *text, std::size_t length, char separator) {
 #ifdef __SSE2__
     if (length >= 64) {
-        const __m128i wanted = _mm_set1_epi8(separator);
         const char *tail = text + length - 64;
-        uint64_t found = 0;
-        for (int part = 0; part < 4; ++part) {
-            __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(tail + 16 * part));
-            found |= static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))))
-                     << (16 * part);
-        }
-        if (found)
+        if (uint64_t found = separators_in_64(tail, separator))
             return tail + 63 - __builtin_clzll(found);
         length -= 64;
     }
@@ -74,15 +82,46 @@ const char *last_of(const char *text, std::size_t length, char separator) {
     return static_cast<const char *>(memrchr(text, separator, length));
 }
 
+// Whether the text holds `separator`, its first 64 bytes looked at the
+// same way.
+bool holds(const char *text, std::size_t length, char separator) {
+#ifdef __SSE2__
+    if (length >= 64) {
+        if (separators_in_64(text, separator))
+            return true;
+        text += 64;
+        length -= 64;
+    }
+#endif
+    return memchr(text, separator, length) != nullptr;
+}
+
+// Where the whole records from `start` end, as far on as every block of
+// half a window holds a separator (`start` itself if the first does not).
+// No record there is longer than two blocks less two bytes, so each can be
+// read where it lies.  The blocks do not depend on each other and are
+// looked at in parallel, where going window by window waits on each
+// window's answer before the next.
+const char *end_of_dense_records(const char *start, const char *end, char separator) {
+    constexpr std::size_t block = (RECORD_LIMIT + 1) / 2;
+    const char *at = start;
+    while (static_cast<std::size_t>(end - at) >= block && holds(at, block, separator))
+        at += block;
+    const char *last = at == start ? nullptr : last_of(start, static_cast<std::size_t>(at - start), separator);
+    return last ? last + 1 : start;
+}
+
 // Where the records that can be echoed now end, as an offset into the
 // buffer: the whole records from the read position, each short enough to
 // be read where it lies, all but the last.  The last is kept back for the
 // record loop, which reads it if the input ends there, so that $0 is then
 // the last record.  The read position itself when there are fewer than two.
+// Records are found block by block first, then window by window from where
+// a block holds none.
 std::size_t end_of_echoed_records(const in_stream *in, char separator) {
     const std::size_t window = RECORD_LIMIT;   // holds the end of any record not cut
     const char *start = in->buffer + in->position, *end = in->buffer + in->end;
-    const char *whole = start;
+    const char *whole = end_of_dense_records(start, end, separator);
     while (end - whole > 0) {
         std::size_t count = static_cast<std::size_t>(end - whole) < window ? end - whole : window;
         const char *last = last_of(whole, count, separator);

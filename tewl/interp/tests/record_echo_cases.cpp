@@ -41,12 +41,24 @@ std::string records(unsigned count, unsigned long_every, bool final_separator, u
     return text;
 }
 
+// A record one byte too long to be read where it lies (2047 bytes in the
+// small profile, 19999 in the standard one), placed so that every block of
+// half that length around it holds a separator.  The first record, "a", is
+// read before the copy starts, which then looks at the text after it.
+std::string too_long_between_separators(std::size_t half) {
+    return "a\n" + std::string(half, 'y') + "\n\n" + std::string(2 * half - 1, 'z') + "\n" +
+           records(300, 0, true, 9);
+}
+
 std::vector<Input> inputs() {
     return {
         {"no input", {""}, {"in1"}},
         {"one record without its newline", {"abc"}, {"in1"}},
         {"short records over many buffers", {records(25000, 0, true, 1)}, {"in1"}},
         {"records around the length limits", {records(1300, 50, true, 2)}, {"in1"}},
+        {"a record too long for the small profile among separators", {too_long_between_separators(1024)}, {"in1"}},
+        {"a record too long for the standard profile among separators", {too_long_between_separators(10000)},
+         {"in1"}},
         {"the last record without its newline", {records(3000, 0, false, 3)}, {"in1"}},
         {"empty records", {std::string(200000, '\n')}, {"in1"}},
         {"three files and assignments between them",
