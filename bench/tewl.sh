@@ -9,7 +9,7 @@
 # Not a test: nothing here fails on slowness.
 #
 #   bash bench/tewl.sh                       (make bench runs it)
-#   RUNS=5 MB=30 bash bench/tewl.sh
+#   RUNS=5 MB=30 bash bench/tewl.sh       (the lines near the limit: at least 21)
 #   TEWL=build/bin/tewl-small bash bench/tewl.sh
 #   OTHER=/tmp/old/tewl bash bench/tewl.sh   (adds a column: other/tewl)
 #   ONLY='split|gsub' bash bench/tewl.sh     (workloads whose name matches)
@@ -185,8 +185,10 @@ fi
 
 # Near the physical limit: copying every record against cat, the length
 # filter against counting lines with wc -l; the copies go to /dev/null and
-# then to a file.
+# then to a file.  Runs of a few milliseconds vary by a tenth from one to
+# the next, so these take at least 21 rounds.
 if [ "$ONLY" = . ] || [[ "print" =~ $ONLY ]]; then
+    RUNS=$((RUNS > 21 ? RUNS : 21))
     for output in /dev/null "$WORK/copy"; do
         mapfile -t times < <(run_times "\"$TEWL\" '{ print }' \"$data\"" "cat \"$data\"" \
             "mawk '{ print }' \"$data\"")
