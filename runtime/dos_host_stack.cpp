@@ -6,7 +6,7 @@
 // The stack is a mapping of its own that the process's one thread switches
 // to: a second thread would make every read and write of the program share
 // its file table and its memory map with the thread waiting for it, and pay
-// for that in each call (a copy of 30 MB to /dev/null took 8% longer).
+// for that in each call (a copy of 30 MB to /dev/null took 3-7% longer).
 // Under AddressSanitizer, which does not follow such a switch, the work runs
 // on a thread instead, and signals go to that thread (its handlers may jump
 // within it, and the ending signals' lists are changed by it): the thread
@@ -74,7 +74,7 @@ void run_entry() { current_call->entry(current_call->argc, current_call->argv); 
 
 bool run_on_reserved_stack(entry_call &call, unsigned long bytes) {
     // Reserved, not committed: pages are given as the stack grows into
-    // them.  The lowest page stays unmapped, so that running off the end
+    // them.  The lowest page is made inaccessible, so that running off the end
     // faults rather than writes over whatever lies below.
     void *memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                         -1, 0);
