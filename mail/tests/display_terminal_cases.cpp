@@ -75,6 +75,10 @@ void MailTerminal::page_and_quit(const std::vector<std::string> &pager, const st
     ASSERT_TRUE(term().wait_for("body line 10")) << term().screen();
     ASSERT_TRUE(term().wait_for(pager_prompt)) << term().screen();
     term().key("q");
+    // The pager has ended and given the terminal back (its echo on again)
+    // once mail's next prompt is out; typed sooner, the command would not
+    // show as typed.
+    ASSERT_TRUE(term().wait_for_count_in_history("ok>", 2)) << term().history();
     expect_prompt_back("after-" + pager[0]);
     quit_and_wait();
 }

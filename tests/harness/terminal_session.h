@@ -126,13 +126,13 @@ public:
 
     // Polls until the screen holds `text` at least `count` times.
     bool wait_for_count(const std::string &text, std::size_t count, double seconds = 10) const {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (occurrences(screen(), text) >= count)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        }
-        return false;
+        return poll_count(&session::screen, text, count, seconds);
+    }
+
+    // The same over the lines scrolled off the top as well: for a program's
+    // prompt, which a pager's page may have pushed out of sight.
+    bool wait_for_count_in_history(const std::string &text, std::size_t count, double seconds = 10) const {
+        return poll_count(&session::history, text, count, seconds);
     }
 
     static std::size_t occurrences(const std::string &haystack, const std::string &text) {
@@ -143,6 +143,17 @@ public:
     }
 
 private:
+    bool poll_count(std::string (session::*capture)() const, const std::string &text, std::size_t count,
+                    double seconds) const {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (occurrences((this->*capture)(), text) >= count)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        }
+        return false;
+    }
+
     std::string tmux() const { return "tmux -S " + shell_quote(socket_); }
     void send(const std::string &arguments) {
         std::system((tmux() + " send-keys -t t " + arguments).c_str());
