@@ -17,6 +17,7 @@
 #include "runtime/errors.h"
 #include "runtime/paths.h"
 #include "runtime/rootdir.h"
+#include "runtime/standard_options.h"
 #include "runtime/startup.h"
 
 namespace mail {
@@ -171,6 +172,7 @@ int sending_mode(char **recipients, const options &o) {
 } // namespace
 
 int run_mail(int argc, char **argv) {
+    if (int status = rt::answer_standard_option(argc, argv, "mail", USAGE); status >= 0) return status;
     take_program_name(argc > 0 ? argv[0] : nullptr);
     if (int status = prepare())
         leave_program(status);

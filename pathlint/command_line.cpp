@@ -5,9 +5,9 @@
 
 namespace pathlint {
 
-namespace {
+const char usage_text[] = "Usage: pathlint [-dmps] file_name\n";
 
-const char kUsage[] = "Usage: pathlint [-dmps] file_name\n";
+namespace {
 
 // Sets the option for `letter`; false for a letter that is no option.
 bool set_option(char letter, rules &options) {
@@ -22,7 +22,7 @@ bool set_option(char letter, rules &options) {
 
 bool report(const char *format, const char *text) {
     std::fprintf(stderr, format, text);
-    std::fputs(kUsage, stderr);
+    std::fputs(usage_text, stderr);
     return false;
 }
 

@@ -5,6 +5,8 @@
 
 namespace pathlint {
 
+extern const char usage_text[];   // "Usage: pathlint [-dmps] file_name\n"
+
 struct command_line {
     rules options;
     const char *file_name = nullptr;

@@ -153,6 +153,8 @@ int append_symbols(const char *executable, const char *map_name, symbol_block &b
 
 } // namespace
 
+const char usage_text[] = "Usage: resym file.exe [file.map]\n";
+
 int run_resym(int argc, char **argv) {
     symbol_block block;
     if (block.out_of_memory()) return fail("resym: no space for buffers\n");
@@ -163,7 +165,7 @@ int run_resym(int argc, char **argv) {
     } else if (argc == 3) {
         map_name = argv[2];
     } else {
-        return fail("Usage: resym file.exe [file.map]\n");
+        return fail(usage_text);
     }
     return append_symbols(argv[1], map_name.c_str(), block);
 }

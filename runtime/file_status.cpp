@@ -142,4 +142,12 @@ int fstat(int handle, file_status *record) {
     return 0;
 }
 
+bool is_directory(const char *path) {
+    int saved = error_number;
+    file_status record;
+    bool directory = stat(path, &record) == 0 && (record.st_mode & MODE_TYPE_MASK) == MODE_DIRECTORY;
+    error_number = saved;
+    return directory;
+}
+
 } // namespace rt

@@ -49,6 +49,10 @@ enum : int {
 };
 
 int stat(const char *path, file_status *record);
+// Whether `path` names a directory; the error number is left as it was.
+// The DOS services refuse to open a directory with "access denied": a
+// program that could not open an input file asks this for the real reason.
+bool is_directory(const char *path);
 int fstat(int handle, file_status *record);
 int chdir(const char *path);
 int open(const char *path, int flags, int permissions = 0666);

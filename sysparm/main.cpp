@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "runtime/errors.h"
+#include "runtime/standard_options.h"
 #include "runtime/startup.h"
 #include "sysparm/parameters.h"
 
 namespace {
+
+const char usage_text[] = "Usage: sysparm parameter_name [pathname]\n";
 
 enum exit_status : int { PRINTED = 0, USAGE_ERROR = 1, UNKNOWN_NAME = 2, PATH_NOT_EXAMINABLE = 3 };
 
@@ -41,8 +44,9 @@ int print_path_parameter(const char *name, const char *path) {
 } // namespace
 
 int program_main(int argc, char **argv) {
+    if (int status = rt::answer_standard_option(argc, argv, "sysparm", usage_text); status >= 0) return status;
     if (argc == 2) return print_system_parameter(argv[1]);
     if (argc == 3) return print_path_parameter(argv[1], argv[2]);
-    std::fputs("Usage: sysparm parameter_name [pathname]\n", stderr);
+    std::fputs(usage_text, stderr);
     return USAGE_ERROR;
 }

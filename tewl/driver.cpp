@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "runtime/runtime.h"
+#include "runtime/standard_options.h"
 
 int exit_status;
 
@@ -233,6 +234,7 @@ void finish(int status) {
 }
 
 void tewl_main(int argc, char **argv) {
+    if (int status = rt::answer_standard_option(argc, argv, "tewl", usage_text); status >= 0) rt::exit(status);
     const char *program_name = argv[0];
     const char *fs_text = " ";
     int first_operand = read_options(argc, argv, &fs_text);

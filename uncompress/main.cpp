@@ -8,6 +8,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
+#include "runtime/standard_options.h"
 #include "uncompress/lzw_decoder.h"
 #include "uncompress/word_list.h"
 
@@ -173,6 +174,7 @@ int uncompress_handle(int handle, const char *program, const Options &options) {
 } // namespace
 
 int program_main(int argc, char **argv) {
+    if (int status = rt::answer_standard_option(argc, argv, "uncompress", usage); status >= 0) return status;
     rt::program_name = argv[0];
     Options options;
     if (!parse_options(argc, argv, options)) return 1;
@@ -180,7 +182,10 @@ int program_main(int argc, char **argv) {
     if (options.file) {
         handle = rt::open(options.file, rt::OPEN_READ);
         if (handle < 0) {
-            rt::perrorf("input file \"%s\"", options.file);
+            if (rt::is_directory(options.file))
+                std::fprintf(stderr, "%s: input file \"%s\": is a directory\n", argv[0], options.file);
+            else
+                rt::perrorf("input file \"%s\"", options.file);
             return 1;
         }
     }

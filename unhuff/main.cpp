@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/runtime.h"
+#include "runtime/standard_options.h"
 #include "unhuff/huffman_decoder.h"
 #include "unhuff/packed_header.h"
 
@@ -88,7 +89,10 @@ int unpack_handle(int handle, const char *name) {
 int unpack_file(const char *name) {
     int handle = rt::open(name, rt::OPEN_READ);
     if (handle < 0) {
-        report_system_error(name);
+        if (rt::is_directory(name))
+            report(name, "is a directory");
+        else
+            report_system_error(name);
         return 1;
     }
     int failed = unpack_handle(handle, name);
@@ -99,8 +103,10 @@ int unpack_file(const char *name) {
 } // namespace
 
 int program_main(int argc, char **argv) {
+    const std::string usage = "Usage: " + std::string(argv[0]) + " file ...\n";
+    if (int status = rt::answer_standard_option(argc, argv, "unhuff", usage.c_str()); status >= 0) return status;
     if (argc < 2) {
-        std::fprintf(stderr, "Usage: %s file ...\n", argv[0]);
+        std::fputs(usage.c_str(), stderr);
         return 1;
     }
     int failed = 0;
