@@ -93,6 +93,57 @@ add "create and delete"    'BEGIN { for (r = 0; r < 2000; r++) { for (i = 0; i <
                                     for (i = 0; i < 3000; i++) delete a[i] }; print length(a) "" }' /dev/null
 add "tolower"              '{ n += length(tolower($0)) } END { print n }'                  "$data"
 
+# The second set: how AWK is used day to day.  Some need inputs of their
+# own, made from the first: the first 2 MB (per-character loops), the keys
+# with a name each (joins), comma-separated fields, and paragraphs of a few
+# records split by blank lines.
+small=$WORK/small.txt
+keys=$WORK/keys.txt
+csv=$WORK/data.csv
+paragraphs=$WORK/paragraphs.txt
+head -c $((2 << 20)) "$data" | mawk 'NF' > "$small"
+mawk 'BEGIN { for (i = 0; i < 5000; i += 2) print "k" i, "name" i * 7 }' > "$keys"
+mawk '{ $1 = $1 } 1' OFS=, "$data" > "$csv"
+mawk '{ print } NR % 5 == 0 { print "" }' "$data" > "$paragraphs"
+add "report by group"      '{ s[$2] += $3; n[$2]++; if ($3 > m[$2]) m[$2] = $3 }
+                            END { for (k in s) printf "%-10s %8d %12.2f %5d\n", k, n[k], s[k] / n[k], m[k] | "sort" }' "$data"
+add "rewrite fields"       '{ $3 = $3 * 2; $1 = toupper($1) } 1'                           "$data"
+add "join through arrays"  'NR == FNR { name[$1] = $2; next } $1 in name { print name[$1], $3 }' "$keys $data"
+add "join through getline" 'BEGIN { while ((getline line < "'"$keys"'") > 0) { split(line, f); name[f[1]] = f[2] } }
+                            $1 in name { n++; s += length(name[$1]) } END { print n, s }' "$data"
+add "getline var < file"   'BEGIN { while ((getline line < "'"$data"'") > 0) { n++; s += length(line) }; print n, s }' /dev/null
+add "count characters"     '{ for (i = 1; i <= length($0); i++) c[substr($0, i, 1)]++ }
+                            END { for (k in c) { n += c[k]; m++ }; print n, m }'            "$small"
+add "characters by hand"   '{ n = length($0); for (i = 1; i <= n; i++) if (substr($0, i, 1) == "a") a++ } END { print a }' "$small"
+add "constant subscript"   'BEGIN { for (i = 0; i < 3000000; i++) a["total"] += i; print a["total"] }' /dev/null
+add "numeric subscripts"   'BEGIN { for (r = 0; r < 30; r++) for (i = 0; i < 100000; i++) a[i] += r
+                                    for (k in a) s += a[k]; print s }'                    /dev/null
+add "computed subscripts"  'BEGIN { for (i = 0; i < 1000000; i++) a[i % 1000 "," i % 7]++
+                                    for (k in a) n++; print n }'                          /dev/null
+add "recursive function"   'function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } BEGIN { print fib(30) }' /dev/null
+add "function per record"  'function max(a, b) { return a > b ? a : b } { m = max(m, $3 + 0); t = max(t, length($0)) } END { print m, t }' "$data"
+add "store and print back" '{ line[NR] = $0 } END { for (i = NR; i > 0; i--) print line[i] }' "$data"
+add "index filter"         'index($0, "error") { n++ } END { print n }'                    "$data"
+add "regex in a variable"  'BEGIN { re = "^k[0-9]*7$" } $1 ~ re { n++ } END { print n }'  "$data"
+add "append to element"    '{ a[$1] = a[$1] " " $2 } END { for (k in a) n += length(a[k]); print n }' "$data"
+add "printf many formats"  '{ printf "%-10s|%8.3f|%5d|%x|%c|%s\n", $2, $4, $3, $3, $2, substr($1, 2) }' "$data"
+add "output per group"     '{ f = "'"$WORK"'/group." $2; print > f; open[f] }
+                            END { for (f in open) close(f); system("cat '"$WORK"'/group.* | cksum") }' "$data"
+add "paragraphs"           'BEGIN { RS = "" } { n += NF; if (length($0) > m) m = length($0) } END { print NR, n, m }' "$paragraphs"
+add "paragraph lines"      'BEGIN { RS = ""; FS = "\n" } { s += length($NF) } END { print NR, s }' "$paragraphs"
+add "comma fields"         'BEGIN { FS = "," } { s += $3; n += NF } END { print s, n }'    "$csv"
+add "regex fields"         'BEGIN { FS = "[,=]+" } $2 == "beta" { s += $4 } END { printf "%.2f\n", s }' "$csv"
+add "unique lines"         '!seen[$1, $2]++'                                               "$data"
+add "match and substr"     'match($0, /W[0-9]+/) { s += substr($0, RSTART + 1, RLENGTH - 1) } END { print s }' "$data"
+add "numbers to text"      '{ x = $4 * 3; s = s + length(x ""); t = t + length(sprintf("%d", $3)) } END { print s, t }' "$data"
+add "sort in a function"   'function sort(a, lo, hi,   i, last, t) {
+                                if (lo >= hi) return
+                                t = a[lo]; a[lo] = a[int((lo + hi) / 2)]; a[int((lo + hi) / 2)] = t; last = lo
+                                for (i = lo + 1; i <= hi; i++) if (a[i] < a[lo]) { t = a[++last]; a[last] = a[i]; a[i] = t }
+                                t = a[lo]; a[lo] = a[last]; a[last] = t
+                                sort(a, lo, last - 1); sort(a, last + 1, hi) }
+                            NR <= 100000 { v[NR] = $4 + 0 } END { sort(v, 1, 100000); print v[1], v[50000], v[100000] }' "$data"
+
 binary() {
     case $1 in
         tewl) echo "$TEWL" ;;
@@ -146,8 +197,8 @@ for ((w = 0; w < ${#names[@]}; w++)); do
     commands=()
     for impl in $impls; do
         bin=$(binary "$impl")
-        "$bin" "${programs[$w]}" "${inputs[$w]}" > "$WORK/out.$impl" 2>&1
-        commands+=("\"$bin\" \"\${programs[$w]}\" \"\${inputs[$w]}\"")
+        "$bin" "${programs[$w]}" ${inputs[$w]} > "$WORK/out.$impl" 2>&1
+        commands+=("\"$bin\" \"\${programs[$w]}\" \${inputs[$w]}")
     done
     mapfile -t times < <(run_times "${commands[@]}")
     declare -A seconds=()
