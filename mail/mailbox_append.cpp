@@ -32,6 +32,14 @@ void close_append(locked_append &append) {
 
 } // namespace
 
+bool ends_with_newline(int handle, long size) {
+    char last = '\n';
+    if (size > 0 && rt::lseek(handle, size - 1, SEEK_SET) == size - 1 && rt::read(handle, &last, 1) != 1)
+        last = '\n';
+    rt::lseek(handle, 0, SEEK_END);
+    return last == '\n';
+}
+
 int begin_append(const char *path, locked_append &append) {
     append = locked_append{};
     lock_result taken = take_mailbox_lock(path, true, append.lock);
@@ -49,6 +57,8 @@ int begin_append(const char *path, locked_append &append) {
         rt::error_number = saved;
         return -1;
     }
+    if (!ends_with_newline(append.lock.handle, append.start_size))
+        std::fputc('\n', append.stream);
     return 0;
 }
 

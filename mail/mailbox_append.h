@@ -9,6 +9,10 @@
 // finish_append flushes the stream, commits it to disk and releases the
 // lock; when any write failed it cuts the file back to its size before the
 // append, so a full disk never leaves half a message behind.
+//
+// A file whose last line lacks its newline gets one before the appended
+// text, so an appended "From " line always starts a line of its own and the
+// file's last message never swallows the new one.
 #pragma once
 
 #include <cstdio>
@@ -29,6 +33,10 @@ int begin_append(const char *path, locked_append &append);
 
 // 0, or -1 with rt::error_number set after the file was cut back.
 int finish_append(locked_append &append);
+
+// The `size` bytes of the file at `handle` are empty or end with a newline
+// (a failed read counts as a newline: nothing is added on a guess).
+bool ends_with_newline(int handle, long size);
 
 // Gives the append up: cuts the file back and releases the lock.
 void abandon_append(locked_append &append);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mail/mailbox.h"
+#include "mail/mailbox_append.h"
 #include "mail/mailbox_lock.h"
 #include "mail/mailbox_rewrite.h"
 #include "mail/mailbox_state.h"
@@ -106,6 +107,8 @@ bool stage_mbox(int mbox_handle, std::FILE *scratch, quit_plan &plan) {
     bool after = is_on(VAR_APPEND);
     if (after && !append_from_handle(mbox_handle, 0, old_size, scratch))
         return false;
+    if (after && !ends_with_newline(mbox_handle, old_size))
+        std::fputc('\n', scratch);
     if (!stage_messages(fate::to_mbox, true, scratch, plan.moved))
         return false;
     if (!after && !append_from_handle(mbox_handle, 0, old_size, scratch))
@@ -214,6 +217,10 @@ bool copy_with_status(const message_record &m, std::FILE *stream) {
         }
         std::fwrite(line.data(), 1, line.size(), stream);
     }
+    // The last message of a file may lack its newline; written before
+    // another one, it would swallow that one's "From " line.
+    if (!line.empty() && line.back() != '\n')
+        std::fputc('\n', stream);
     return !std::ferror(stream);
 }
 

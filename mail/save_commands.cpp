@@ -44,6 +44,12 @@ bool copy_message(const message_record &m, unsigned long skip, std::FILE *to, co
         std::fwrite(line.data(), 1, line.size(), to);
         totals.characters += line.size();
     }
+    // A message that ends without a newline (the last one of a file) gets
+    // one, so that the next message appended starts a line of its own.
+    if (!line.empty() && line.back() != '\n') {
+        std::fputc('\n', to);
+        ++totals.characters;
+    }
     return !std::ferror(from) && !std::ferror(to);
 }
 
