@@ -25,10 +25,19 @@ bool read_command_line(std::string &line) {
     if (prompt != nullptr && *prompt != '\0')
         std::fputs(prompt, stdout);
     std::fflush(stdout);
-    set_waiting_prompt(prompt);
-    bool got = read_text_line(stdin, line);
-    set_waiting_prompt(nullptr);
-    return got;
+    for (;;) {
+        set_waiting_prompt(prompt);
+        bool got = read_text_line(stdin, line);
+        set_waiting_prompt(nullptr);
+        // An interrupt while waiting here has been dealt with in full (the
+        // line typed so far is gone and the prompt is shown again): the line
+        // read after it is an ordinary command and must not find it pending.
+        // A line it cut short is dropped.
+        bool interrupted = interrupt_pending();
+        clear_interrupt();
+        if (!(interrupted && got && line.back() != '\n'))
+            return got;
+    }
 }
 
 // The resume point: whatever an interrupt stopped, the loop starts afresh.

@@ -65,6 +65,33 @@ TEST_F(ReadingTerminal, InterruptAtThePromptDropsTheLineAndStaysCaught) {
     leave();
 }
 
+// After Ctrl-C at the prompt every later command behaves as if none had
+// come: a letter, a reply and a save, each checked by what it leaves.
+TEST_F(ReadingTerminal, InterruptAtThePromptCostsNoLaterCommand) {
+    start("set prompt=\"ok> \"\n");
+    term().key("C-c");
+    ASSERT_TRUE(term().wait_for_count("ok>", 2)) << term().screen();
+    term().type("mail ./out\n");
+    ASSERT_TRUE(term().wait_for("Subject:")) << term().screen();
+    term().type("letter\nthe letter's line\n~.\n");
+    ASSERT_TRUE(term().wait_for_count("ok>", 3)) << term().screen();
+    EXPECT_NE(mail_.file("out").find("Subject: letter\n\nthe letter's line\n"), std::string::npos) << mail_.file("out");
+
+    term().key("C-c");
+    ASSERT_TRUE(term().wait_for_count("ok>", 4)) << term().screen();
+    term().type("r 2\n");
+    ASSERT_TRUE(term().wait_for("Subject: Re: minutes")) << term().screen();
+    term().type("the reply's line\n~.\n");
+    ASSERT_TRUE(term().wait_for_count("ok>", 5)) << term().screen();
+    EXPECT_NE(mail_.file("usr/mail/bob").find("\nthe reply's line\n"), std::string::npos) << term().screen();
+
+    term().key("C-c");
+    ASSERT_TRUE(term().wait_for_count("ok>", 6)) << term().screen();
+    command("s 1 ./keep", "\"./keep\" [New file]");
+    EXPECT_NE(mail_.file("keep").find("\nbody one\n"), std::string::npos) << mail_.file("keep");
+    leave();
+}
+
 TEST_F(ReadingTerminal, InterruptStopsALongListing) {
     std::string aliases;
     for (int i = 0; i < 60000; ++i) {
