@@ -38,7 +38,7 @@ void forget_composition_file() {
 }
 
 void report_file_failure() {
-    rt::perrorf("mail: temporary file \"%s\"", file_name != nullptr ? file_name : program.scratch_name);
+    rt::perrorf("temporary file \"%s\"", file_name != nullptr ? file_name : program.scratch_name);
 }
 
 // One line from standard input without its newline; false at the end of

@@ -14,6 +14,7 @@
 #include "mail/text_lines.h"
 #include "mail/tilde_escapes.h"
 #include "mail/variables.h"
+#include "runtime/file_locks.h"
 #include "runtime/runtime.h"
 
 namespace mail {
@@ -48,6 +49,23 @@ std::FILE *open_stream(const char *path, int flags, const char *mode) {
     return stream;
 }
 
+// A file that will hold the text, truncated: an existing one keeps its
+// mode, a new one is the user's alone, as folders are (a letter is private).
+std::FILE *create_private_stream(const char *path) {
+    int handle = rt::open(path, rt::OPEN_WRITE | rt::OPEN_TRUNCATE);
+    for (int attempt = 0; handle < 0 && rt::error_number == rt::E_FILE_NOT_FOUND && attempt < 3; ++attempt) {
+        handle = rt::create_new_file(path, false);
+        if (handle < 0 && rt::error_number == rt::E_EXISTS)
+            handle = rt::open(path, rt::OPEN_WRITE | rt::OPEN_TRUNCATE);
+    }
+    if (handle < 0)
+        return nullptr;
+    std::FILE *stream = rt::fdopen(handle, "w");
+    if (stream == nullptr)
+        rt::close(handle);
+    return stream;
+}
+
 void print_count(std::string_view name, const copy_count &count) {
     std::printf("\"%.*s\" %lu/%lu\n", static_cast<int>(name.size()), name.data(), count.lines, count.characters);
 }
@@ -64,7 +82,7 @@ int write_message(const char *path) {
         return 0;
     std::FILE *target = stdout;
     if (path != nullptr) {
-        target = open_stream(expand_folder_name(path), rt::OPEN_WRITE | rt::OPEN_CREATE | rt::OPEN_TRUNCATE, "w");
+        target = create_private_stream(expand_folder_name(path));
         if (target == nullptr) {
             rt::perrorf("%s", path);
             return 3;

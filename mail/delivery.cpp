@@ -27,7 +27,7 @@ int deliver_to_command(const std::string &command, const std::string &text, cons
     std::fwrite(text.data(), 1, text.size(), stream);
     int result = 0;
     if (std::fflush(stream) != 0 || std::ferror(stream)) {
-        rt::perrorf("mail: writing mailbox \"%s\"", command.c_str());
+        rt::perrorf("writing mailbox \"%s\"", command.c_str());
         result = 1;
     }
     rt::pclose(stream);
@@ -44,7 +44,7 @@ int deliver_to_file(const std::string &path, const std::string &text, const char
     }
     std::fwrite(text.data(), 1, text.size(), out.stream);
     if (finish_append(out) != 0) {
-        rt::perrorf("mail: writing mailbox \"%s\"", path.c_str());
+        rt::perrorf("writing mailbox \"%s\"", path.c_str());
         return 1;
     }
     return 0;
@@ -118,7 +118,7 @@ int deliver(const address &recipient, std::string_view body) {
         return deliver_to_spool(text, body);
     default:
         return deliver_to_file(std::string(system_mailbox(std::string(text).c_str())), delivered_text(body, message_route::local),
-                               "mail: %s");
+                               "%s");
     }
 }
 

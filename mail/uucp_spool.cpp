@@ -151,7 +151,7 @@ bool write_spool_data(const spool_files &files, const std::string &text) {
         rt::perrorf("creating UUCP spool file \"%s\"", files.data.c_str());
         break;
     case spool_write::not_written:
-        rt::perrorf("mail: writing mailbox \"%s\"", files.data.c_str());
+        rt::perrorf("writing mailbox \"%s\"", files.data.c_str());
         break;
     }
     remove_control_files(files);

@@ -1,5 +1,7 @@
 // Sending mode end to end: what each kind of recipient receives, byte for
 // byte, and what a failed delivery leaves in DEAD.
+#include <sys/stat.h>
+
 #include "mail/tests/send_case.h"
 
 namespace {
@@ -27,7 +29,7 @@ TEST(MailDelivery, LocalMailboxesAndFiles) {
             .expect("root/usr/mail/joe", FROM + "To: joe\n\n\n"),
         mail_case("a mailbox that cannot be opened fails, the others are served, the text goes to DEAD",
                   {"nodir/box", "joe"}, "keep me\n")
-            .err("mail: mail: nodir/box: no such file or directory\n")
+            .err("mail: nodir/box: no such file or directory\n")
             .out("\"{DIR}/dead.letter\" 1/8\n")
             .status(1)
             .expect("dead.letter", "keep me\n")
@@ -35,7 +37,7 @@ TEST(MailDelivery, LocalMailboxesAndFiles) {
         mail_case("a write that fails as on a full disk leaves the mailbox as it was", {"joe"}, "keep me\n")
             .env("MAIL_FAULT=append:fail")
             .file("root/usr/mail/joe", OLD_MAIL)
-            .err("mail: mail: writing mailbox \"{DIR}/root/usr/mail/joe\": no space left on device\n")
+            .err("mail: writing mailbox \"{DIR}/root/usr/mail/joe\": no space left on device\n")
             .out("\"{DIR}/dead.letter\" 1/8\n")
             .status(1)
             .expect("root/usr/mail/joe", OLD_MAIL)
@@ -66,6 +68,35 @@ TEST(MailDelivery, NoRecipientIsDropped) {
     for (int n = 0; n < 110; ++n)
         EXPECT_TRUE(std::filesystem::exists(r.directory + "/root/usr/mail/u" + std::to_string(n))) << n;
     harness::remove_directory(r.directory);
+}
+
+// Every file mail creates that holds message text is the user's alone,
+// whatever the umask lets through: a letter is private.
+TEST(MailDelivery, FilesHoldingMessagesArePrivate) {
+    mode_t old_mask = ::umask(022);
+    mail_case sending("a letter that failed, a ~w copy, the record and a new mailbox", {"nodir/box", "joe"},
+                      "keep me\n~w written\n");
+    sending.env("record={DIR}/outbox");
+    harness::ProgramCase reading = sending;
+    reading.name = "a save to a new file and a new MBOX";
+    reading.args = {"-N"};
+    reading.stdin_text = "save 1 saved\nprint 2\nquit\n";
+    reading.env.push_back("HOME={DIR}");
+    reading.files.push_back({.path = "root/usr/mail/me", .content = OLD_MAIL + OLD_MAIL, .mode = 0600});
+    const std::pair<harness::ProgramCase, std::vector<std::string>> runs[] = {
+        {sending, {"dead.letter", "written", "outbox", "root/usr/mail/joe"}},
+        {reading, {"saved", "mbox"}},
+    };
+    for (const auto &[c, files] : runs) {
+        harness::RunResult r = harness::run_case(c);
+        for (const std::string &file : files) {
+            struct ::stat status {};
+            EXPECT_EQ(0, ::stat((r.directory + "/" + file).c_str(), &status)) << c.name << ": " << file;
+            EXPECT_EQ(0600u, status.st_mode & 0777) << c.name << ": " << file;
+        }
+        harness::remove_directory(r.directory);
+    }
+    ::umask(old_mask);
 }
 
 TEST(MailDelivery, CommandsAndTheDeliveryCommand) {
