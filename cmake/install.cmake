@@ -10,8 +10,14 @@
 # shell puts PREFIX/lib/dosix/bin first on PATH (man finds the pages beside it).
 #
 # The links are made in the build tree at configure time and installed as
-# files, so install_manifest.txt lists every path `make install` wrote and
-# `make uninstall` (cmake/uninstall.sh) removes exactly those.
+# files, so install_manifest.txt lists every path `make install` wrote.
+# A link is installed only where nothing is yet, or where the same link is
+# (a previous install's): a file or another link of the user's stays, and
+# the install says it skipped that name.  The suite's own directory belongs
+# to the suite: a new install replaces the programs and pages there.  The
+# last step records what each installed path is (a link's target, a file's
+# checksum) in install_record.txt, and `make uninstall` (cmake/uninstall.sh)
+# removes only the paths that are still what was installed.
 
 set(SUITE_HOME lib/dosix)
 set(SUITE_HOME_BIN ${SUITE_HOME}/bin)
@@ -30,6 +36,7 @@ set(suite_link_dir ${CMAKE_BINARY_DIR}/install-links)
 install(CODE "set(suite_layout ${SUITE_HOME_BIN} ${SUITE_HOME_MAN} bin share/man/man1)
 set(suite_directories_file \"${CMAKE_BINARY_DIR}/install_directories.txt\")")
 install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_directories.cmake)
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/install_links.cmake)
 
 # suite_command_is_linked(name out): whether PREFIX/bin gets a link for name.
 function(suite_command_is_linked name out)
@@ -44,10 +51,12 @@ endfunction()
 # suite_install_link(dir name target): installs a relative symbolic link
 # dir/name -> target (dir relative to PREFIX).  Named parameters, not a
 # parsed argument list, because a name may be "[".
+# With a guard_dir, the link is also skipped when guard_dir/name is taken by
+# something of the user's (the page of a command whose link was skipped).
 function(suite_install_link dir name target)
   file(MAKE_DIRECTORY ${suite_link_dir}/${dir})
   file(CREATE_LINK ${target} "${suite_link_dir}/${dir}/${name}" SYMBOLIC)
-  install(FILES "${suite_link_dir}/${dir}/${name}" DESTINATION ${dir})
+  install(CODE "suite_install_free_link(\"${dir}\" \"${name}\" \"${suite_link_dir}\" \"${ARGV3}\" \"${ARGV4}\")")
 endfunction()
 
 # suite_install_command(name): the link PREFIX/bin/name to the suite's copy,
@@ -87,6 +96,20 @@ function(suite_install_page command page_file)
   endif()
   suite_command_is_linked("${command}" linked)
   if(linked)
-    suite_install_link(share/man/man1 "${command}.1" "../../../${SUITE_HOME_MAN}/${command}.1")
+    suite_install_link(share/man/man1 "${command}.1" "../../../${SUITE_HOME_MAN}/${command}.1" bin "${command}")
   endif()
+endfunction()
+
+# suite_install_finish(): the last install step, the record of what each
+# installed path is, for `make uninstall`.
+function(suite_install_finish)
+  install(CODE "string(REPLACE \";\" \"\\n\" suite_installed \"\${CMAKE_INSTALL_MANIFEST_FILES}\")
+file(WRITE \"${CMAKE_BINARY_DIR}/install_paths.txt\" \"\${suite_installed}\\n\")
+execute_process(COMMAND bash \"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/install_record.sh\"
+                        \"${CMAKE_BINARY_DIR}/install_paths.txt\" \"${CMAKE_BINARY_DIR}/install_record.txt\"
+                RESULT_VARIABLE suite_record_status)
+file(REMOVE \"${CMAKE_BINARY_DIR}/install_paths.txt\")
+if(NOT suite_record_status EQUAL 0)
+  message(FATAL_ERROR \"cannot record what was installed in ${CMAKE_BINARY_DIR}/install_record.txt\")
+endif()")
 endfunction()

@@ -1,27 +1,29 @@
 #!/bin/bash
 # make install into a scratch DESTDIR, then make uninstall:
+# - a DESTDIR that does not exist yet is made, and the install finishes;
 # - PREFIX/bin holds no name that the system already has as a command, only
 #   links that resolve into the suite's own directory;
 # - the suite's directory holds every program of build/bin, stripped, and a
 #   manual page for each that man can show;
-# - uninstalling leaves nothing behind.
+# - a file of the user's where a link would go stays as it is, and the
+#   install names it; uninstalling leaves it too;
+# - uninstalling keeps a link the user changed and leaves nothing else.
 # Usage: check_install.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$1 source=$2
 cmake=${CMAKE:-cmake}
 stage=$(mktemp -d)
 prefix=/opt/suite
-root=$stage$prefix
-home=$root/lib/dosix
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
 
 # Installing here must not disturb the record of a real `make install`.
-for f in install_manifest.txt install_directories.txt; do
+records="install_manifest.txt install_directories.txt install_record.txt"
+for f in $records; do
   [ -f "$build/$f" ] && mv "$build/$f" "$stage/$f.saved"
 done
 restore() {
-  for f in install_manifest.txt install_directories.txt; do
+  for f in $records; do
     rm -f "$build/$f"
     [ -f "$stage/$f.saved" ] && mv "$stage/$f.saved" "$build/$f"
   done
@@ -29,10 +31,24 @@ restore() {
 }
 trap restore EXIT
 
-if ! DESTDIR=$stage "$cmake" --install "$build" --prefix "$prefix" --strip >"$stage/install.log" 2>&1; then
-  cat "$stage/install.log"; bad "cmake --install failed"; exit 1
-fi
+# install DESTDIR NAME: installs into DESTDIR (the log is NAME.log in the
+# stage); a hang counts as a failure.
+install() {
+  if ! DESTDIR=$1 timeout 300 "$cmake" --install "$build" --prefix "$prefix" --strip >"$stage/$2.log" 2>&1; then
+    cat "$stage/$2.log"; bad "cmake --install into $1 failed or did not finish"; exit 1
+  fi
+}
+uninstall() {
+  DESTDIR=$1 bash "$source/cmake/uninstall.sh" "$build" >"$stage/$2.uninstall.log" 2>&1 || {
+    cat "$stage/$2.uninstall.log"; bad "uninstall from $1 failed"; }
+}
+# left DESTDIR: what uninstalling left below DESTDIR, files and links only.
+left() { find "$1" -mindepth 1 -not -type d | sed "s|^$1||"; }
 
+# The layout, installed into a DESTDIR that does not exist yet.
+fresh=$stage/fresh/pkg
+install "$fresh" fresh
+root=$fresh$prefix home=$root/lib/dosix
 for link in "$root"/bin/*; do
   name=${link##*/}
   [ -L "$link" ] || bad "bin/$name is not a link"
@@ -43,7 +59,6 @@ for link in "$root"/bin/*; do
   done
   [ "$(type -t "$name")" = builtin ] && bad "bin/$name has the name of a shell builtin"
 done
-
 for program in "$build"/bin/*; do
   name=${program##*/}
   installed=$home/bin/$name
@@ -63,10 +78,27 @@ for page in "$root"/share/man/man1/*.1; do
   [ -e "$root/bin/$name" ] || bad "share/man/man1/$name.1 has no program in bin"
 done
 
-DESTDIR=$stage bash "$source/cmake/uninstall.sh" "$build" >"$stage/uninstall.log" 2>&1 || {
-  cat "$stage/uninstall.log"; bad "uninstall failed"; }
-left=$(find "$stage" -mindepth 1 -not -name '*.saved' -not -name '*.log' -not -name man.err)
-[ -z "$left" ] || bad "uninstall left: $left"
+# The user points a link of the suite at their own program: uninstalling
+# keeps it and removes everything else, the directories install made too.
+ln -sfn /bin/true "$root/bin/tewl"
+uninstall "$fresh" fresh
+grep -q "Keeping: $root/bin/tewl" "$stage/fresh.uninstall.log" || bad "uninstall does not say it kept bin/tewl"
+[ "$(left "$fresh")" = "$prefix/bin/tewl" ] || bad "uninstall after a changed link left: $(left "$fresh")"
+[ "$(readlink "$root/bin/tewl")" = /bin/true ] || bad "uninstall changed the user's link bin/tewl"
+[ -z "$(find "$fresh" -mindepth 1 -type d -empty)" ] || bad "uninstall left empty directories: $(find "$fresh" -type d -empty)"
+
+# The user has a program of their own named unhuff in PREFIX/bin.
+user=$stage/user
+mkdir -p "$user$prefix/bin"
+printf '#!/bin/sh\necho the user'"'"'s unhuff\n' >"$user$prefix/bin/unhuff"
+install "$user" user
+[ "$(cat "$user$prefix/bin/unhuff")" = "$(printf '#!/bin/sh\necho the user'"'"'s unhuff')" ] ||
+  bad "install replaced the user's bin/unhuff"
+grep -q "Skipping: $user$prefix/bin/unhuff" "$stage/user.log" || bad "install does not name the bin/unhuff it skipped"
+[ -e "$user$prefix/share/man/man1/unhuff.1" ] && bad "install linked the page of unhuff beside the user's unhuff"
+[ -L "$user$prefix/bin/tewl" ] || bad "install skipped bin/tewl too"
+uninstall "$user" user
+[ "$(left "$user")" = "$prefix/bin/unhuff" ] || bad "uninstall beside a user's file left: $(left "$user")"
 
 [ "$fail" -eq 0 ] && echo "install and uninstall: ok"
 exit "$fail"
