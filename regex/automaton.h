@@ -92,6 +92,8 @@ struct re_engine {
     bool literal = false;  // the whole pattern is the text `prefix`, no groups
 
     std::unique_ptr<re_dfa, re_dfa_deleter> dfa;
+    // The automaton that goes on after matches (of a reversed program).
+    std::unique_ptr<re_dfa, re_dfa_deleter> leftmost_dfa;
     // When every match is one byte of first_bytes (one), or the longest
     // run of bytes of first_bytes from where the first one is found
     // (longest): a separator such as "[,:]" or "[ ]+".

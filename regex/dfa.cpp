@@ -4,6 +4,11 @@
 // are computed the first time they are needed and kept in a table indexed
 // by byte class.  When the table grows past its bound it is emptied and
 // rebuilt from the current state.
+//
+// The same automaton in the mode that goes on after a match finds, for a
+// program that every match of ends at the end of the subject, where the
+// leftmost match starts: read backward from the end, the last position at
+// which the reversed program reaches the forward start.
 #include "regex/automaton.h"
 #include "regex/engines.h"
 
@@ -26,13 +31,16 @@ struct re_dfa {
         std::vector<int32_t> threads;  // consuming instructions and pending '$'
         bool at_begin;
         bool match_at_end;
+        bool matched;  // going on after matches: a match was reached here
     };
 
-    explicit re_dfa(const re_engine &engine) : engine(engine), closure(engine.program.size()) {
+    re_dfa(const re_engine &engine, bool past_matches)
+        : engine(engine), past_matches(past_matches), closure(engine.program.size()) {
         build_classes();
     }
 
     const re_engine &engine;
+    const bool past_matches;  // a match does not end the run
     unsigned char class_of[256] = {};
     unsigned char representative[256] = {};
     int classes = 1;
@@ -45,7 +53,7 @@ struct re_dfa {
 
     void build_classes();
     void refine(const std::bitset<256> &members);
-    int32_t intern(std::vector<int32_t> threads, bool at_begin);
+    int32_t intern(std::vector<int32_t> threads, bool at_begin, bool matched = false);
     // The state before the first byte (known after the first run).
     int32_t initial_state(bool at_begin) {
         int32_t id = initial[at_begin];
@@ -56,6 +64,8 @@ struct re_dfa {
     void reset();
     template <bool backward>
     int scan(const unsigned char *p, const unsigned char *stop, bool at_begin, bool end_allowed);
+    const unsigned char *furthest_back(const unsigned char *p, const unsigned char *stop, bool at_begin,
+                                       bool end_allowed);
 };
 
 void re_free_dfa(re_dfa *dfa) { delete dfa; }
@@ -92,10 +102,11 @@ void re_dfa::build_classes() {
     for (int c = 255; c >= 0; --c) representative[class_of[c]] = static_cast<unsigned char>(c);
 }
 
-int32_t re_dfa::intern(std::vector<int32_t> threads, bool at_begin) {
+int32_t re_dfa::intern(std::vector<int32_t> threads, bool at_begin, bool matched) {
     std::sort(threads.begin(), threads.end());
     std::string key(reinterpret_cast<const char *>(threads.data()), threads.size() * sizeof(int32_t));
     key += at_begin ? 'b' : '-';
+    key += matched ? 'm' : '-';
     auto found = index.find(key);
     if (found != index.end()) return found->second;
     // Whether the state matches when the subject ends here: follow each
@@ -108,7 +119,7 @@ int32_t re_dfa::intern(std::vector<int32_t> threads, bool at_begin) {
             match_at_end = true;
     int32_t id = static_cast<int32_t>(states.size());
     stored_threads += threads.size();
-    states.push_back({std::move(threads), at_begin, match_at_end});
+    states.push_back({std::move(threads), at_begin, match_at_end, matched});
     table.resize(table.size() + static_cast<size_t>(classes), unknown);
     index.emplace(std::move(key), id);
     return id;
@@ -118,8 +129,9 @@ int32_t re_dfa::build_initial_state(bool at_begin) {
     int32_t &id = initial[at_begin];
     std::vector<int32_t> threads;
     closure.next_walk();
-    if (closure.walk(engine, engine.start, at_begin, false, threads)) return matching;
-    id = threads.empty() ? dead : intern(std::move(threads), at_begin);
+    bool found_match = closure.walk(engine, engine.start, at_begin, false, threads);
+    if (found_match && !past_matches) return matching;
+    id = threads.empty() && !found_match ? dead : intern(std::move(threads), at_begin, found_match);
     return id;
 }
 
@@ -143,7 +155,9 @@ int32_t re_dfa::step(int32_t from, unsigned char byte_class) {
     }
     if (!engine.anchored) found_match |= closure.walk(engine, engine.start, false, false, threads);
     int32_t target;
-    if (found_match)
+    if (past_matches)
+        target = threads.empty() && !found_match ? dead : intern(std::move(threads), false, found_match);
+    else if (found_match)
         target = matching;
     else if (threads.empty())
         target = dead;
@@ -199,6 +213,35 @@ int re_dfa::scan(const unsigned char *p, const unsigned char *const stop, bool a
     return states[s].match_at_end && end_allowed ? RE_OK : RE_NOMATCH;
 }
 
+// Reads backward from `p` to `stop` with the automaton that goes on after
+// matches: the last position where a match was reached, or null.
+const unsigned char *re_dfa::furthest_back(const unsigned char *p, const unsigned char *const stop, bool at_begin,
+                                           bool end_allowed) {
+    const unsigned char *found = nullptr;
+    const size_t width = static_cast<size_t>(classes);
+    int32_t s = initial_state(at_begin);
+    while (s >= 0) {
+        if (states[s].matched) found = p;
+        if (p == stop) {
+            if (states[s].match_at_end && end_allowed) found = p;
+            break;
+        }
+        unsigned char byte_class = class_of[p[-1]];
+        int32_t t = table[static_cast<size_t>(s) * width + byte_class];
+        if (t == unknown) {
+            if (states.size() >= max_states || stored_threads >= max_stored_threads) {
+                state current = states[s];
+                reset();
+                s = intern(std::move(current.threads), current.at_begin, current.matched);
+            }
+            t = step(s, byte_class);
+        }
+        s = t;
+        --p;
+    }
+    return found;
+}
+
 int re_dfa_matches(re_engine *engine, const re_subject &subject) {
     if (!engine->required_present(subject.begin, subject.end)) return RE_NOMATCH;
     const auto *begin = reinterpret_cast<const unsigned char *>(subject.begin);
@@ -207,9 +250,23 @@ int re_dfa_matches(re_engine *engine, const re_subject &subject) {
     if (re_engine *reversed = engine->reversed.get()) {
         // Every match ends at the end: read backward from there, with the
         // roles of the two anchors exchanged.
-        if (!reversed->dfa) reversed->dfa.reset(new re_dfa(*reversed));
+        if (!reversed->dfa) reversed->dfa.reset(new re_dfa(*reversed, false));
         return reversed->dfa->scan<true>(end, begin, eol, bol);
     }
-    if (!engine->dfa) engine->dfa.reset(new re_dfa(*engine));
+    if (!engine->dfa) engine->dfa.reset(new re_dfa(*engine, false));
     return engine->dfa->scan<false>(begin, end, bol, eol);
+}
+
+int re_dfa_match_to_end(re_engine *engine, const re_subject &subject, int count, re_position *positions) {
+    for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
+    if (!engine->required_present(subject.begin, subject.end)) return RE_NOMATCH;
+    re_engine *reversed = engine->reversed.get();
+    if (!reversed->leftmost_dfa) reversed->leftmost_dfa.reset(new re_dfa(*reversed, true));
+    const auto *begin = reinterpret_cast<const unsigned char *>(subject.begin);
+    const auto *end = reinterpret_cast<const unsigned char *>(subject.end);
+    bool bol = !(subject.options & RE_NOTBOL), eol = !(subject.options & RE_NOTEOL);
+    const unsigned char *start = reversed->leftmost_dfa->furthest_back(end, begin, eol, bol);
+    if (!start) return RE_NOMATCH;
+    if (count > 0) positions[0] = {reinterpret_cast<const char *>(start), subject.end};
+    return RE_OK;
 }

@@ -23,6 +23,11 @@ int re_backtrack(const re_compiled *record, const re_subject &subject, int count
 int re_pike_execute(const re_engine *engine, const re_subject &subject, int count,
                     re_position *positions);
 int re_dfa_matches(re_engine *engine, const re_subject &subject);
+// Positions for a program that every match of ends at the end of the
+// subject (the engine's `reversed` is set) and that has no groups, or when
+// only the whole match is asked for: the leftmost match, found by reading
+// backward from the end.
+int re_dfa_match_to_end(re_engine *engine, const re_subject &subject, int count, re_position *positions);
 
 // Positions for short subjects: the backtracking order on the instruction
 // array, trying each (instruction, position) pair at most once.  Usable

@@ -1,8 +1,9 @@
 // re_execute and re_matches: check the arguments, then choose the engine.
 // Patterns with back-references run on the backtracking matcher; all
 // others on the linear-time engines: a plain text is found by one search
-// for it, a separator by one search and a loop over its run, and the rest
-// by the automaton answering first whether there is a match at all.
+// for it, a separator by one search and a loop over its run, a pattern
+// whose matches all end at the end by reading backward from there, and the
+// rest by the automaton answering first whether there is a match at all.
 #include "regex/automaton.h"
 #include "regex/engines.h"
 
@@ -58,6 +59,8 @@ inline const re_engine *plain_text_engine(const re_compiled *record) {
         return re_bitstate_execute(record->engine, subject, count, positions);
     if (record->engine->run != re_engine::byte_run::none)
         return re_byte_run_execute(record->engine, subject, count, positions);
+    if (count > 0 && record->engine->reversed && (count == 1 || record->engine->slots <= 2))
+        return re_dfa_match_to_end(record->engine, subject, count, positions);
     if (re_dfa_matches(record->engine, subject) != RE_OK) {
         for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
         return RE_NOMATCH;

@@ -136,4 +136,33 @@ TEST(Differential, FastEnginesAgreeWithTheBacktrackingMatcher) {
     EXPECT_LT(matched, compared);
 }
 
+// Patterns whose every match ends at the end of the subject, asked for the
+// whole match only (as match() and sub() ask): the automatic choice reads
+// them backward from the end.
+TEST(Differential, MatchesEndingAtTheEndAgreeWithTheBacktrackingMatcher) {
+    pattern_generator generator(20270102);
+    int compared = 0, matched = 0;
+    for (int n = 0; n < 2000; ++n) {
+        std::string pattern = generator.pattern();
+        if (generator.pick(2)) pattern = "(" + pattern + ")";
+        pattern += "$";
+        compiled expression(pattern.c_str(), RE_EXTENDED);
+        if (expression.code != RE_OK) continue;
+        for (int s = 0; s < 8; ++s) {
+            std::string subject = generator.subject();
+            unsigned options = generator.pick(6) == 0 ? RE_NOTBOL : generator.pick(8) == 0 ? RE_NOTEOL : 0;
+            SCOPED_TRACE("pattern /" + pattern + "/ subject \"" + subject + "\" options " + std::to_string(options));
+            for (int count : {1, 10}) {
+                std::string expected = run(expression.record, subject, count, options, re_engine_choice::reference);
+                if (expected == "error 14") continue;
+                ++compared;
+                matched += expected != "no match";
+                ASSERT_EQ(run(expression.record, subject, count, options, re_engine_choice::automatic), expected);
+            }
+        }
+    }
+    EXPECT_GT(matched, compared / 10);
+    EXPECT_LT(matched, compared);
+}
+
 }  // namespace
