@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "tewl/interp/arith.h"
+#include "tewl/interp/builtins.h"
 #include "tewl/interp/interp.h"
 
 namespace {
@@ -132,22 +133,66 @@ void store_number(cell *variable, number n) {
     variable->length = 0;
 }
 
+namespace {
+
+// The built-in functions that only compute a value from their arguments
+// (their failures end the run, so they happen at the first evaluation).
+bool computes_only(builtin_handler handler) {
+    static const builtin_handler computing[] = {builtin_length, builtin_substr,  builtin_index,
+                                                builtin_toupper, builtin_tolower, builtin_int,
+                                                builtin_ord,    builtin_sprintf};
+    for (builtin_handler known : computing)
+        if (handler == known)
+            return true;
+    return false;
+}
+
+bool decide_purity(const cell *node);
+
+} // namespace
+
+// The answer for a node is kept on it: the tree never changes while the
+// program runs.
 bool pure_expression(const cell *node) {
     if (!node)
         return true;
+    if (!(node->flags & V_EXPR))
+        return decide_purity(node);
+    if (!(node->flags & V_PURITY_KNOWN)) {
+        cell *decided = const_cast<cell *>(node);
+        decided->flags |= V_PURITY_KNOWN | (decide_purity(node) ? V_PURE : 0);
+    }
+    return node->flags & V_PURE;
+}
+
+namespace {
+
+bool decide_purity(const cell *node) {
     switch (node->kind) {
     case VALUE:
     case VAR:
     case PARAM:
+    case REGEX:
         return true;
     case FIELD:
     case NOT:
         return pure_expression(node->left);
+    case BUILTIN:
+        return computes_only(node->left->value.handler) && pure_expression(node->right);
     case CONCAT:
     case LIST:
+    case COND:
+    case COLON:
+    case AND:
+    case OR:
+    case XOR:
+    case MATCH:
+    case NOMATCH:
     case ADD:
     case SUB:
     case MUL:
+    case DIV:
+    case MOD:
     case EQ:
     case NE:
     case GE:
@@ -159,6 +204,8 @@ bool pure_expression(const cell *node) {
         return false;
     }
 }
+
+} // namespace
 
 cell *compound_element_assignment(cell *target, cell *source) {
     if (!pure_expression(target->right) || !pure_expression(source->right))

@@ -42,5 +42,6 @@ cell *append_in_place(cell *target, cell *concat);
 // a[k] op= y with a side-effect-free subscript and y: the element is found once.
 cell *compound_element_assignment(cell *target, cell *source);
 // True when evaluating the expression cannot change any variable, field or
-// stream (so evaluating it once or twice gives the same result).
+// stream (so evaluating it once or twice gives the same result): operators,
+// variables, fields and the built-in functions that only compute.
 bool pure_expression(const cell *node);

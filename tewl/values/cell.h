@@ -116,6 +116,8 @@ enum : uint16_t {
     V_EXPR = 0x0200,      // a syntax-tree node that must be evaluated
     V_INTLIKE = 0x0400,   // counts as an integer number
     V_REALLIKE = 0x0800,  // counts as a real number
+    V_PURITY_KNOWN = 0x1000,  // node: whether it is pure_expression is decided (interp)
+    V_PURE = 0x2000,          // node: that decision was yes
 
     V_REPRESENTATION = V_INT | V_REAL | V_STR,
     V_NUMERIC = V_INTLIKE | V_REALLIKE,

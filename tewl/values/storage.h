@@ -11,6 +11,12 @@ void *checked_malloc(std::size_t size);
 // A malloc'd NUL-terminated copy of `length` bytes.
 char *copy_text(const char *text, std::size_t length);
 
+// The room a temporary of the pool has for a text of `length` bytes and
+// its terminator, valid until the temporaries are released; null for any
+// other cell or a longer text.  A text kept there is not owned.
+constexpr std::size_t SHORT_TEXT_ROOM = 32;
+char *short_text_room(const cell *c, std::size_t length);
+
 // A zeroed symbol record with its name stored after it (not in the table).
 cell *allocate_symbol(uint16_t kind, const char *name, std::size_t length);
 // A zeroed record without a name, allocated individually; with `permanent`

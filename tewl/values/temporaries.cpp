@@ -16,8 +16,18 @@ cell *temporary_overflow_list;
 namespace {
 
 cell pool[TEMPORARY_POOL_SIZE];
+// Room for the short text of each pool cell: a short result (a character
+// of substr, a small number's text) needs no allocation of its own.
+char pool_texts[TEMPORARY_POOL_SIZE][SHORT_TEXT_ROOM];
 
 } // namespace
+
+char *short_text_room(const cell *c, std::size_t length) {
+    auto at = reinterpret_cast<uintptr_t>(c), first = reinterpret_cast<uintptr_t>(pool);
+    if (length >= SHORT_TEXT_ROOM || at - first >= sizeof pool)
+        return nullptr;
+    return pool_texts[(at - first) / sizeof(cell)];
+}
 
 cell *new_cell(uint16_t kind) {
     cell *c;

@@ -51,8 +51,14 @@ cell *make_string(const char *text, uint32_t length, unsigned options) {
     c->flags = (options & S_CLASSIFY) ? classify(text, length) : uint16_t(V_STR);
     c->length = length;
     if (options & S_COPY) {
-        c->value.sval = copy_text(text, length);
-        c->flags |= V_OWNED;
+        if (char *room = short_text_room(c, length)) {
+            copy_text_bytes(room, text, length);
+            room[length] = '\0';
+            c->value.sval = room;
+        } else {
+            c->value.sval = copy_text(text, length);
+            c->flags |= V_OWNED;
+        }
     } else {
         c->value.sval = const_cast<char *>(text);
         if (options & S_ADOPT)
