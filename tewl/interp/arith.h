@@ -2,7 +2,7 @@
 // evaluator uses (arith.cpp, concat.cpp).
 #pragma once
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 
 // The result of arithmetic before it becomes a cell.
 // (16 bytes, so it travels in registers.)

@@ -12,7 +12,7 @@
 
 #include "regex/regex.h"
 #include "runtime/handles.h"
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 
 // ---------------------------------------------------------------------------
 // Limits of the two profiles.

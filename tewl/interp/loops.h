@@ -1,7 +1,7 @@
 // Loops, for-in, delete and the return value (loops.cpp, functions.cpp).
 #pragma once
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 
 int run_while(cell *statement);   // WHILE and DO
 int run_for(cell *statement);

@@ -6,7 +6,7 @@
 // print statement is being read.
 #include <vector>
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 #include "tewl/syntax/literals.h"
 #include "tewl/syntax/source.h"
 

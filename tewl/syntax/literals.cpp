@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "regex/regex.h"
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 #include "tewl/syntax/literals.h"
 
 namespace {

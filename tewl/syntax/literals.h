@@ -1,7 +1,7 @@
 // The lexer's scanners for numbers and literals.
 #pragma once
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 
 // A number starting with `first` (a digit or '.'): CONSTANT with the value
 // cell in token_value, or INVALID_DOT for a lone '.'.

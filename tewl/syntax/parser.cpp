@@ -5,7 +5,7 @@
 // program text can exhaust the process's own stack.
 #include <initializer_list>
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 #include "tewl/syntax/parser_tables.h"
 
 cell *program_tree;

@@ -7,7 +7,7 @@
 #include "runtime/handles.h"
 #include "runtime/paths.h"
 #include "runtime/startup.h"
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 #include "tewl/syntax/source.h"
 
 const char *source_name = "";

@@ -1,6 +1,6 @@
 // Syntax-tree nodes and the rewriting of left-nested statement lists into
 // right-nested chains.
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 
 cell *make_node(uint16_t kind, cell *left, cell *right) {
     cell *node = new_cell(kind);

@@ -5,7 +5,7 @@
 // text that has been replaced or freed.
 #include <cstdlib>
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 #include "tewl/values/storage.h"
 
 borrower_list borrowers;

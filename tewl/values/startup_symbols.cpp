@@ -3,7 +3,7 @@
 // each created in its table order (the order shows in SYMTAB's chains).
 #include <cstring>
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 
 cell *var_FILENAME, *var_NF, *var_NR, *var_OFS, *var_ORS, *var_OFMT, *var_RS, *var_FNR,
     *var_SUBSEP, *var_ARGC, *var_FS, *var_ARGV, *var_ENVIRON, *var_SYMTAB;

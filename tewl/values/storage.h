@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 
 void *checked_malloc(std::size_t size);
 // A malloc'd NUL-terminated copy of `length` bytes.

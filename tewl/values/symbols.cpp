@@ -9,7 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 #include "tewl/values/storage.h"
 
 char empty_string[1] = "";

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 #include "tewl/values/storage.h"
 
 int hold_count;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 #include "tewl/syntax/fuzz/quiet_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {

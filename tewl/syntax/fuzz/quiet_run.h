@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 
 namespace fuzz_support {
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 
 namespace front_test {
 

@@ -8,7 +8,7 @@
 
 #include "runtime/errors.h"
 #include "runtime/startup.h"
-#include "tewl/values/cell.h"
+#include "tewl/base/cell.h"
 #include "tewl/syntax/source.h"
 
 bool running;
