@@ -251,6 +251,5 @@ void tewl_main(int argc, char **argv) {
     fill_argv(argc, argv, first_operand, program_name);
 
     parse_program();
-    line_number = 0;
     run_program();
 }

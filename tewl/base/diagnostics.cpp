@@ -9,21 +9,17 @@
 #include "runtime/errors.h"
 #include "runtime/startup.h"
 #include "tewl/base/cell.h"
-#include "tewl/syntax/source.h"
+#include "tewl/base/diagnostics.h"
 
 bool running;
 uint16_t phase;
 cell *current_node;
 void (*fatal_exit_hook)(int status);
+location_sources report_sources;
 
 namespace {
 
-// NR as an integer, when it holds a value.
-int32_t record_number() {
-    if (!var_NR || !(var_NR->flags & V_REPRESENTATION) || (var_NR->flags & V_EXPR))
-        return 0;
-    return value_int(var_NR);
-}
+int32_t record_number() { return report_sources.record_number ? report_sources.record_number() : 0; }
 
 void write_location() {
     if (running) {
@@ -32,23 +28,9 @@ void write_location() {
             std::fprintf(stderr, "%s): ", phase == BEGIN ? "BEGIN" : "END");
         else
             std::fprintf(stderr, "NR=%lu): ", static_cast<unsigned long>(static_cast<uint32_t>(record_number())));
-    } else if (line_number != 0) {
-        std::fprintf(stderr, "file \"%s\": line %u: ", source_name, line_number);
+    } else if (report_sources.write_parse_location) {
+        report_sources.write_parse_location();
     }
-}
-
-void write_context() {
-    std::fputs("  Context is:\n>>>\t", stderr);
-    for (unsigned i = 0; i < CONTEXT_RING_SIZE; ++i) {
-        unsigned char c = context_ring[(context_position + i) % CONTEXT_RING_SIZE];
-        if (c == '\0')
-            continue;
-        if (c == '\n')
-            std::fputs("\n>>>\t", stderr);
-        else
-            std::fputs(printable_char(c), stderr);
-    }
-    std::fputs("\t<<<", stderr);
 }
 
 // The formatted message; kept between reports so that a report that does
@@ -71,8 +53,8 @@ void format_message(const char *format, va_list arguments) {
     std::fputs(message.data(), stderr);
     if (with_system_error)
         std::fprintf(stderr, ": %s", rt::strerror(saved_error));
-    if (!running)
-        write_context();
+    if (!running && report_sources.write_parse_context)
+        report_sources.write_parse_context();
     std::fputc('\n', stderr);
     fatal_exit(1);
 }

@@ -3,6 +3,10 @@
 #pragma once
 
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/symbols.h"
+#include "tewl/values/values.h"
+#include "tewl/values/arrays.h"
 
 // The result of arithmetic before it becomes a cell.
 // (16 bytes, so it travels in registers.)

@@ -1,6 +1,8 @@
-// The interpreter's internal interface: the evaluator, the statement
+// tewl's interpreter layer (tewl/interp/): the evaluator, the statement
 // executor, records and fields, streams, the format engine and the
-// built-in functions.  The driver (tewl/driver.h) uses it.
+// built-in functions.  It runs the tree that syntax/ built over the values
+// of values/; the driver (tewl/driver.h), the only layer above it, uses
+// this interface.  Errors end the run through report_error.
 #pragma once
 
 #include <csetjmp>
@@ -13,6 +15,12 @@
 #include "regex/regex.h"
 #include "runtime/handles.h"
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/symbols.h"
+#include "tewl/values/values.h"
+#include "tewl/values/arrays.h"
+#include "tewl/values/temporaries.h"
+#include "tewl/syntax/syntax.h"
 
 // ---------------------------------------------------------------------------
 // Limits of the two profiles.

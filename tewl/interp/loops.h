@@ -2,6 +2,8 @@
 #pragma once
 
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/values.h"
 
 int run_while(cell *statement);   // WHILE and DO
 int run_for(cell *statement);

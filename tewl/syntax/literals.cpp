@@ -7,6 +7,13 @@
 
 #include "regex/regex.h"
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/symbols.h"
+#include "tewl/values/values.h"
+#include "tewl/values/arrays.h"
+#include "tewl/values/temporaries.h"
+#include "tewl/syntax/syntax.h"
+#include "tewl/syntax/lexer.h"
 #include "tewl/syntax/literals.h"
 
 namespace {

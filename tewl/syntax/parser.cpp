@@ -6,6 +6,13 @@
 #include <initializer_list>
 
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/symbols.h"
+#include "tewl/values/values.h"
+#include "tewl/values/arrays.h"
+#include "tewl/values/temporaries.h"
+#include "tewl/syntax/syntax.h"
+#include "tewl/syntax/lexer.h"
 #include "tewl/syntax/parser_tables.h"
 
 cell *program_tree;
@@ -290,8 +297,10 @@ void parse_program() {
             if (act == 0)
                 act = -default_reduction[state];
         }
-        if (act == ACCEPT)
+        if (act == ACCEPT) {
+            line_number = 0;  // nodes made from now on belong to no line of the text
             return;
+        }
         if (act > 0) {
             push(act - 1, lookahead_value);
             lookahead = -1;

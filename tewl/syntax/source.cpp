@@ -8,6 +8,9 @@
 #include "runtime/paths.h"
 #include "runtime/startup.h"
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/syntax/syntax.h"
+#include "tewl/syntax/lexer.h"
 #include "tewl/syntax/source.h"
 
 const char *source_name = "";
@@ -82,6 +85,34 @@ int next_source_byte() {
         script_stream = open_script(source_name);
     }
 }
+
+void write_parse_location() {
+    if (line_number != 0)
+        std::fprintf(stderr, "file \"%s\": line %u: ", source_name, line_number);
+}
+
+// The ring from its oldest character, each line behind a ">>>" mark.
+void write_parse_context() {
+    std::fputs("  Context is:\n>>>\t", stderr);
+    for (unsigned i = 0; i < CONTEXT_RING_SIZE; ++i) {
+        unsigned char c = context_ring[(context_position + i) % CONTEXT_RING_SIZE];
+        if (c == '\0')
+            continue;
+        if (c == '\n')
+            std::fputs("\n>>>\t", stderr);
+        else
+            std::fputs(printable_char(c), stderr);
+    }
+    std::fputs("\t<<<", stderr);
+}
+
+// Until the program runs, reports say where reading is (the front end is
+// linked into every program that can report).
+const bool reports_located_in_source = [] {
+    report_sources.write_parse_location = write_parse_location;
+    report_sources.write_parse_context = write_parse_context;
+    return true;
+}();
 
 } // namespace
 

@@ -1,6 +1,12 @@
 // Syntax-tree nodes and the rewriting of left-nested statement lists into
 // right-nested chains.
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/symbols.h"
+#include "tewl/values/values.h"
+#include "tewl/values/arrays.h"
+#include "tewl/syntax/syntax.h"
+#include "tewl/syntax/lexer.h"
 
 cell *make_node(uint16_t kind, cell *left, cell *right) {
     cell *node = new_cell(kind);

@@ -6,6 +6,11 @@
 #include <cstring>
 
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/symbols.h"
+#include "tewl/values/values.h"
+#include "tewl/values/arrays.h"
+#include "tewl/values/temporaries.h"
 #include "tewl/values/storage.h"
 
 cell *oldest_retired;

@@ -4,6 +4,11 @@
 #include <cstring>
 
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/symbols.h"
+#include "tewl/values/values.h"
+#include "tewl/values/arrays.h"
+#include "tewl/values/temporaries.h"
 
 cell *var_FILENAME, *var_NF, *var_NR, *var_OFS, *var_ORS, *var_OFMT, *var_RS, *var_FNR,
     *var_SUBSEP, *var_ARGC, *var_FS, *var_ARGV, *var_ENVIRON, *var_SYMTAB;
@@ -33,7 +38,10 @@ void create_shared_cells() {
     unset_cell = make_string(empty_string, 0, 0);
     unset_cell->flags = V_STR | V_INTLIKE;
     true_cell = make_int(1);
-    field0_node = make_node(FIELD, false_cell, nullptr);
+    // $0, as the parser would build it (made before any line is read).
+    field0_node = new_cell(FIELD);
+    field0_node->flags = V_EXPR;
+    field0_node->left = false_cell;
 }
 
 void create_keywords() {
@@ -75,7 +83,19 @@ cell *array_variable(const char *name) {
 
 } // namespace
 
+namespace {
+
+// NR as an integer, when it holds a value: the record number of reports.
+int32_t record_number() {
+    if (!var_NR || !(var_NR->flags & V_REPRESENTATION) || (var_NR->flags & V_EXPR))
+        return 0;
+    return value_int(var_NR);
+}
+
+} // namespace
+
 void create_builtin_variables(const char *fs_text) {
+    report_sources.record_number = record_number;
     var_FILENAME = symlookup("FILENAME", false);
     var_FILENAME->flags = V_STR;
     var_NF = integer_variable("NF");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "regex/regex.h"
+#include "tewl/values/arrays.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/values.h"
 
 void *checked_malloc(std::size_t size);
 // A malloc'd NUL-terminated copy of `length` bytes.

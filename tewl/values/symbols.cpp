@@ -10,6 +10,11 @@
 #include <unordered_map>
 
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/symbols.h"
+#include "tewl/values/values.h"
+#include "tewl/values/arrays.h"
+#include "tewl/values/temporaries.h"
 #include "tewl/values/storage.h"
 
 char empty_string[1] = "";

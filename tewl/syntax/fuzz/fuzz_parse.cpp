@@ -5,6 +5,11 @@
 #include <string>
 
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/symbols.h"
+#include "tewl/values/arrays.h"
+#include "tewl/values/temporaries.h"
+#include "tewl/syntax/syntax.h"
 #include "tewl/syntax/fuzz/quiet_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/values.h"
 
 namespace fuzz_support {
 

@@ -12,21 +12,38 @@ its most frequent one on any token it cannot shift.
 Run:  python3 tewl/syntax/grammar/make_tables.py [output-directory]
 """
 import os
+import re
 import sys
 from collections import OrderedDict
 
-# Token codes (the lexer's numbering).
-TOKENS = {
-    'END_OF_INPUT': 0, 'PIPEIN_BAR': 124, 'FUNC_NAME': 259, 'IN': 261, 'CONCAT': 263,
-    'AND': 265, 'OR': 266, 'POW': 268, 'QUEST': 269, 'EQ': 270, 'NE': 271, 'GE': 272,
-    'LE': 273, 'INCR': 281, 'DECR': 282, 'GETLINE': 283, 'BUILTIN': 284, 'NOMATCH': 287,
-    'ASSIGN': 288, 'PRINT': 289, 'PRINTF': 290, 'EXIT': 291, 'RETURN': 292, 'BREAK': 293,
-    'CONTINUE': 294, 'NEXT': 295, 'DELETE': 296, 'WHILE': 297, 'DO': 298, 'FOR': 299,
-    'IF': 301, 'CONSTANT': 302, 'NAME': 303, 'FUNC': 304, 'BEGIN': 305, 'END': 306,
-    'ELSE': 308, 'COMMA': 313, 'PIPEOUT': 314, 'TOFILE': 315, 'APPENDFILE': 316,
-    'ADD_ASSIGN': 317, 'SUB_ASSIGN': 318, 'MUL_ASSIGN': 319, 'DIV_ASSIGN': 320,
-    'MOD_ASSIGN': 321, 'XOR_ASSIGN': 322, 'POW_ASSIGN': 323, 'COLON': 324, 'ERE': 327,
-}
+# The terminals of the grammar.  Their codes are the lexer's, read from the
+# one place that defines them, tewl/base/tokens.h.
+TERMINALS = [
+    'END_OF_INPUT', 'PIPEIN_BAR', 'FUNC_NAME', 'IN', 'CONCAT', 'AND', 'OR', 'POW', 'QUEST',
+    'EQ', 'NE', 'GE', 'LE', 'INCR', 'DECR', 'GETLINE', 'BUILTIN', 'NOMATCH', 'ASSIGN',
+    'PRINT', 'PRINTF', 'EXIT', 'RETURN', 'BREAK', 'CONTINUE', 'NEXT', 'DELETE', 'WHILE',
+    'DO', 'FOR', 'IF', 'CONSTANT', 'NAME', 'FUNC', 'BEGIN', 'END', 'ELSE', 'COMMA',
+    'PIPEOUT', 'TOFILE', 'APPENDFILE', 'ADD_ASSIGN', 'SUB_ASSIGN', 'MUL_ASSIGN',
+    'DIV_ASSIGN', 'MOD_ASSIGN', 'XOR_ASSIGN', 'POW_ASSIGN', 'COLON', 'ERE',
+]
+TOKENS_HEADER = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                             '..', '..', 'base', 'tokens.h')
+
+
+def token_codes(path):
+    """The entries "NAME = code," and "NAME = OTHER," of the header's enum."""
+    codes = {}
+    with open(path) as f:
+        for line in f:
+            m = re.match(r'\s*([A-Z_][A-Z_0-9]*)\s*=\s*([0-9]+|[A-Z_][A-Z_0-9]*)\s*,', line)
+            if m:
+                value = m.group(2)
+                codes[m.group(1)] = int(value) if value.isdigit() else codes[value]
+    return codes
+
+
+CODES = token_codes(TOKENS_HEADER)
+TOKENS = OrderedDict((name, CODES[name]) for name in TERMINALS)
 for ch in "!$%()*+-/;<>[]^{}~":
     TOKENS["'%s'" % ch] = ord(ch)
 TOKENS['UNARY'] = None  # precedence only

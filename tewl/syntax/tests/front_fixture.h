@@ -8,6 +8,12 @@
 #include <string>
 
 #include "tewl/base/cell.h"
+#include "tewl/base/diagnostics.h"
+#include "tewl/values/symbols.h"
+#include "tewl/values/values.h"
+#include "tewl/values/arrays.h"
+#include "tewl/values/temporaries.h"
+#include "tewl/syntax/lexer.h"
 
 namespace front_test {
 

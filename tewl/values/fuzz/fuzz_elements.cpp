@@ -16,6 +16,9 @@
 #include <string>
 
 #include "tewl/syntax/fuzz/quiet_run.h"
+#include "tewl/values/arrays.h"
+#include "tewl/values/symbols.h"
+#include "tewl/values/temporaries.h"
 
 namespace {
 
