@@ -105,7 +105,6 @@ void install_interpreter_services() {
     record_separator_changed = select_record_reader;
     field_separator_changed = select_field_splitter;
     next_input_hook = next_input_file;
-    finish_hook = finish;
     input_error_hook = report_input_error;
 }
 
@@ -165,30 +164,46 @@ in_stream *start_input(in_stream *stream, const char *name) {
     return stream;
 }
 
-[[noreturn]] void run_program() {
-    running = true;
-    remove_keywords();
-    if (environ_referenced)
-        fill_environ();
-    // -v assignments take effect as operands do, but before BEGIN.
-    for (const char *text : early_assignments)
-        assign_operand(text, std::strchr(text, '='));
-    phase = BEGIN;
-    runpacts(program_tree);
-    phase = 0;
-    if (main_item_count == 0)
-        finish(0);
-    if (setjmp(record_jump))
-        current_node = nullptr;
+// The record loop: each record runs the items; a `next` thrown from inside
+// a call ends the record's pass there.
+void run_records() {
     bool echoes = prints_records_unchanged(program_tree);
     for (;;) {
         if (echoes)
             echo_whole_records();
         if (!read_main_record())
-            break;
-        runpacts(program_tree);
+            return;
+        try {
+            runpacts(program_tree);
+        } catch (const next_record &) {
+            abandon_calls();
+            current_node = nullptr;
+        }
     }
-    finish(exit_status);
+}
+
+[[noreturn]] void run_program() {
+    running = true;
+    remove_keywords();
+    if (environ_referenced)
+        fill_environ();
+    int status;
+    try {
+        // -v assignments take effect as operands do, but before BEGIN.
+        for (const char *text : early_assignments)
+            assign_operand(text, std::strchr(text, '='));
+        phase = BEGIN;
+        runpacts(program_tree);
+        phase = 0;
+        status = 0;
+        if (main_item_count != 0) {
+            run_records();
+            status = exit_status;
+        }
+    } catch (const program_exit &leave) {
+        status = leave.status;
+    }
+    finish(status);
 }
 
 } // namespace
@@ -227,7 +242,12 @@ void finish(int status) {
     abandon_calls();
     if (phase != END) {
         phase = END;
-        runpacts(program_tree);
+        try {
+            runpacts(program_tree);
+        } catch (const program_exit &leave) {
+            abandon_calls();
+            status = leave.status;
+        }
     }
     close_all_streams();
     rt::exit(status);

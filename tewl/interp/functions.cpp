@@ -1,7 +1,6 @@
 // Calls of user-defined functions: every formal parameter gets a binding
 // cell for the call (a copy of a scalar argument, or an array-kind cell
 // whose link is the array it works on); bindings stack up in recursion.
-#include <csetjmp>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -141,9 +140,4 @@ void abandon_calls() {
     call_depth = 0;
     hold_count = 0;
     abandon_walks();
-}
-
-void jump_to_next_record() {
-    abandon_calls();
-    std::longjmp(record_jump, 1);
 }

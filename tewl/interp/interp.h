@@ -5,7 +5,6 @@
 // this interface.  Errors end the run through report_error.
 #pragma once
 
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -112,8 +111,17 @@ extern unsigned call_depth;
 // Restores every parameter binding of the calls in progress and sets the
 // call depth and the hold count back to 0 (next and exit leave the calls).
 void abandon_calls();
-// Resumes the record loop (next inside a function or a pending operand).
-[[noreturn]] void jump_to_next_record();
+
+// Leaving early, by unwinding so that every frame's destructor runs.  A
+// `next` that no completion code can carry (inside a function call or a
+// built-in's argument) throws next_record, which the record loop catches;
+// `exit` throws program_exit, which the driver's run catches.  Both are
+// rare next to the statements they leave, so the throw costs nothing on
+// the paths that do not take it.
+struct next_record {};
+struct program_exit {
+    int status;
+};
 
 // ---------------------------------------------------------------------------
 // The run around the interpreter (run_hooks.cpp).  The driver owns the
@@ -125,18 +133,11 @@ struct in_stream;
 // The next main input stream (command-line assignments among the operands
 // take effect on the way), or null when the input is exhausted.
 extern in_stream *(*next_input_hook)();
-// Runs the END items (once), closes every stream and ends the process.
-extern void (*finish_hook)(int status);
 // Reports a read error on the current main input file (its name is the
 // driver's) and makes the run's status non-zero.
 extern void (*input_error_hook)(int error);
-// The top of the record loop, set by the driver; `next` inside a function
-// returns there.
-extern std::jmp_buf record_jump;
 // next_input_hook's stream; null when the input is exhausted or no hook is installed.
 in_stream *next_main_input();
-// Ends the run through finish_hook (a plain exit when none is installed).
-[[noreturn]] void finish_run(int status);
 // Reports a read error on the main input through input_error_hook.
 void report_main_input_error(int error);
 

@@ -1,22 +1,13 @@
 // The hooks through which the interpreter reaches the driver's operands and
-// the end of the run.
-#include "runtime/startup.h"
+// its report of input errors.
 #include "tewl/interp/interp.h"
 
 in_stream *(*next_input_hook)();
-void (*finish_hook)(int status);
 void (*input_error_hook)(int error);
-std::jmp_buf record_jump;
 
 in_stream *next_main_input() { return next_input_hook ? next_input_hook() : nullptr; }
 
 void report_main_input_error(int error) {
     if (input_error_hook)
         input_error_hook(error);
-}
-
-void finish_run(int status) {
-    if (finish_hook)
-        finish_hook(status);
-    rt::exit(status);
 }

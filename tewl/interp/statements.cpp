@@ -65,7 +65,7 @@ int run_statement(cell *statement) {
         run_printf(statement);
         return 0;
     case EXIT:
-        finish_run(statement->left ? exprint(statement->left) : 0);
+        throw program_exit{statement->left ? exprint(statement->left) : 0};
     case RETURN:
         return run_return(statement);
     case BREAK:
@@ -75,7 +75,7 @@ int run_statement(cell *statement) {
         if (phase)
             report_error("inappropriate use of \"%s\"", "next");
         if (call_depth || hold_count)
-            jump_to_next_record();
+            throw next_record{};
         return NEXT;
     case DELETE:
         run_delete(statement);
