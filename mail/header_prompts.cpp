@@ -2,8 +2,10 @@
 // and read back through the line editor.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 #include "mail/address_list.h"
+#include "mail/interrupts.h"
 #include "mail/line_editor.h"
 #include "mail/tilde_escapes.h"
 
@@ -44,14 +46,28 @@ std::string edit_field(const char *label, const std::string &text) {
 
 void header_prompts() {
     outgoing_message &message = outgoing();
-    refill_list(message.to, edit_field("To: ", list_text(message.to)));
-    std::string subject = edit_field("Subject: ", message.subject.value_or(""));
-    if (!subject.empty() && subject.back() == '\n')
-        subject.pop_back();
-    if (!subject.empty())
-        message.subject = subject;
-    refill_list(message.cc, edit_field("Cc: ", list_text(message.cc)));
-    refill_list(message.bcc, edit_field("Bcc: ", list_text(message.bcc)));
+    auto edit_subject = [&] {
+        std::string subject = edit_field("Subject: ", message.subject.value_or(""));
+        if (!subject.empty() && subject.back() == '\n')
+            subject.pop_back();
+        if (!subject.empty())
+            message.subject = subject;
+    };
+    const std::function<void()> fields[] = {
+        [&] { refill_list(message.to, edit_field("To: ", list_text(message.to))); },
+        edit_subject,
+        [&] { refill_list(message.cc, edit_field("Cc: ", list_text(message.cc))); },
+        [&] { refill_list(message.bcc, edit_field("Bcc: ", list_text(message.bcc))); },
+    };
+    // Held from the first field to the last, so keys typed ahead of a
+    // prompt are kept for it; an interrupt ends the dialogue (the composer
+    // then kills the letter).
+    keyboard_hold held;
+    for (const std::function<void()> &field : fields) {
+        field();
+        if (interrupt_pending())
+            return;
+    }
     std::fputs("(continue)\n", stdout);
 }
 

@@ -1,6 +1,7 @@
 // The ~h line editor.
 #include "mail/line_editor.h"
 
+#include "mail/interrupts.h"
 #include "runtime/dos.h"
 #include "runtime/handles.h"
 
@@ -35,6 +36,16 @@ void erase_last(std::string &text, std::FILE *screen) {
 
 } // namespace
 
+keyboard_hold::keyboard_hold() {
+    if (rt::isatty(0) == 1)
+        rt::dos::image().hold_keyboard(true);
+}
+
+keyboard_hold::~keyboard_hold() {
+    if (rt::isatty(0) == 1)
+        rt::dos::image().hold_keyboard(false);
+}
+
 key_source keyboard() {
     if (rt::isatty(0) != 1)
         return [] { return std::getc(stdin); };
@@ -45,6 +56,12 @@ std::string edit_line(std::string text, const key_source &next_key, std::FILE *s
     for (;;) {
         std::fflush(screen);
         int key = next_key();
+        if (key == KEY_INTERRUPT) {
+            // The first interrupt of a letter only warns: editing goes on.
+            if (interrupt_pending())
+                return text;
+            continue;
+        }
         if (key < 0)
             return text;
         if (key == EXTENDED_KEY_PREFIX) {

@@ -164,7 +164,14 @@ struct services {
     long (*machine_name)(char *result, std::size_t size);
     int (*processor_class)();       // 86, 186, 286 or 386
     char (*switch_character)();
-    int (*read_key)();              // one key without echo; -1 at end of input
+    // One key without echo; -1 at end of input.  While the keyboard is held,
+    // -2 when the interrupt key was typed: the break has been delivered.
+    int (*read_key)();
+    // Holds the keyboard (true) for a run of read_key calls, and lets it go
+    // (false).  DOS never echoes or edits keys that wait to be read; a host
+    // terminal is switched to that mode once for the whole hold, so a key
+    // typed between two reads is neither echoed nor taken by the terminal.
+    void (*hold_keyboard)(bool held);
     char (*path_list_separator)();  // between PATH elements
     const char *(*default_path)();  // PATH when the variable is not set
 };

@@ -122,6 +122,7 @@ services make_table() {
     table.extended_error = extended_error;
     install_file_services(table);
     install_system_services(table);
+    install_keyboard_services(table);
     install_host_process_services(table);     // program runs and the break vector
     return table;
 }

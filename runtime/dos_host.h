@@ -54,8 +54,13 @@ private:
     sigset_t saved_;
 };
 
+// Puts the terminal back as it was before the keyboard was held; safe in a
+// signal handler (the ending signals call it before the program ends).
+void restore_keyboard();
+
 // The handlers of each group, filled into the host table.
 void install_file_services(services &table);
 void install_system_services(services &table);
+void install_keyboard_services(services &table);
 
 } // namespace rt::dos::host

@@ -81,6 +81,7 @@ slot_list<pid_t> children;
 std::atomic<pid_t> owner{0};        // the process the lists belong to
 
 void end_with_signal(int number) {
+    restore_keyboard();
     if (::getpid() == owner.load()) {
         temporaries.each([](char *name) { ::unlink(name); });
         if (number != SIGPIPE)

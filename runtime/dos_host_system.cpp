@@ -1,12 +1,10 @@
 // The host image's system services: a fixed DOS 5.0 on a 386-class
 // processor, the host's local time as the DOS clock, the host name as the
-// network machine name, keys from the controlling terminal.
+// network machine name.
 #include "runtime/dos_host.h"
 
 #include <cstdio>
 #include <ctime>
-#include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 namespace rt::dos::host {
@@ -48,28 +46,6 @@ char switch_character() { return '/'; }
 char path_list_separator() { return ':'; }
 const char *default_path() { return "/bin:/usr/bin"; }
 
-// One key, without echo, from the controlling terminal.
-int read_key() {
-    int terminal = ::open("/dev/tty", O_RDONLY | O_CLOEXEC);
-    int source = terminal >= 0 ? terminal : 0;
-    struct termios saved, raw;
-    bool is_terminal = ::tcgetattr(source, &saved) == 0;
-    if (is_terminal) {
-        raw = saved;
-        raw.c_lflag &= ~(ICANON | ECHO);
-        raw.c_cc[VMIN] = 1;
-        raw.c_cc[VTIME] = 0;
-        ::tcsetattr(source, TCSANOW, &raw);
-    }
-    unsigned char key;
-    ssize_t done = ::read(source, &key, 1);
-    if (is_terminal)
-        ::tcsetattr(source, TCSANOW, &saved);
-    if (terminal >= 0)
-        ::close(terminal);
-    return done == 1 ? key : -1;
-}
-
 } // namespace
 
 void install_system_services(services &table) {
@@ -78,7 +54,6 @@ void install_system_services(services &table) {
     table.machine_name = machine_name;
     table.processor_class = processor_class;
     table.switch_character = switch_character;
-    table.read_key = read_key;
     table.path_list_separator = path_list_separator;
     table.default_path = default_path;
 }

@@ -54,6 +54,7 @@ class composing_terminal {
         return status;
     }
 
+    std::string screen() { return mail_.term().screen(); }
     std::string file(const std::string &name) { return send_test::normalise_dates(mail_.file(name)); }
     std::string mailbox(const std::string &user) { return file("usr/mail/" + user); }
     bool exists(const std::string &name) { return mail_.exists(name); }
@@ -114,6 +115,45 @@ TEST(MailComposeTerminal, HeaderLineEditor) {
     term.type("~.\n");
     EXPECT_EQ(0, term.finished());
     EXPECT_EQ("From me {DATE}\nTo: joe ann\nSubject: new\nCc: cy\n\nbody\n\n", term.mailbox("joe"));
+}
+
+// Keys typed in a burst, ahead of the editor's reads and of the next
+// field's prompt, are each taken by the editor (none echoed or swallowed by
+// the terminal between two reads).
+TEST(MailComposeTerminal, HeaderLineEditorTakesKeysTypedAhead) {
+    composing_terminal term("-s old joe");
+    term.type("body\n~h\n");
+    ASSERT_TRUE(term.wait_for("To: joe"));
+    term.type("xy");
+    term.press("BSpace");
+    term.type("z\n");
+    for (int erase = 0; erase < 3; ++erase)
+        term.press("BSpace");
+    term.type("new\ncy\n\n");
+    ASSERT_TRUE(term.wait_for("(continue)"));
+    term.type("~.\n");
+    EXPECT_EQ(0, term.finished());
+    EXPECT_EQ("From me {DATE}\nTo: joe xz\nSubject: new\nCc: cy\n\nbody\n\n", term.mailbox("joe"));
+}
+
+// The second interrupt ends the dialogue and kills the letter at once, and
+// the terminal is as it was before the dialogue.
+TEST(MailComposeTerminal, InterruptEndsTheHeaderDialogue) {
+    composing_terminal term("-s old joe; echo mail-ended-$?; stty -a");
+    term.type("body\n~h\n");
+    ASSERT_TRUE(term.wait_for("To: joe"));
+    term.press("C-c");
+    ASSERT_TRUE(term.wait_for("(Interrupt -- one more to kill letter)"));
+    term.press("C-c");
+    ASSERT_TRUE(term.wait_for("mail-ended-1"));
+    ASSERT_TRUE(term.wait_for("[exit 0]"));
+    std::string modes = term.screen();
+    modes = modes.substr(modes.find("mail-ended-1"));
+    EXPECT_NE(modes.find(" echo "), std::string::npos) << modes;
+    for (const char *off : {"-icanon", "-isig"})
+        EXPECT_EQ(modes.find(off), std::string::npos) << modes;
+    EXPECT_EQ("body\n", term.file("dead.letter"));
+    EXPECT_FALSE(term.exists("usr/mail/joe"));
 }
 
 TEST(MailComposeTerminal, InterruptOnceWarnsTwiceKills) {
