@@ -22,6 +22,9 @@ namespace {
 // Prompts and reads one command line; false at the end of input.
 bool read_command_line(std::string &line) {
     const char *prompt = string_value(VAR_PROMPT);
+    // Waiting from before the prompt is shown: an interrupt from the moment
+    // the user can see it shows it again.
+    set_waiting_prompt(prompt);
     if (prompt != nullptr && *prompt != '\0')
         std::fputs(prompt, stdout);
     std::fflush(stdout);

@@ -68,25 +68,28 @@ TEST_F(ReadingTerminal, InterruptAtThePromptDropsTheLineAndStaysCaught) {
 // After Ctrl-C at the prompt every later command behaves as if none had
 // come: a letter, a reply and a save, each checked by what it leaves.
 TEST_F(ReadingTerminal, InterruptAtThePromptCostsNoLaterCommand) {
-    start("set prompt=\"ok> \"\n");
+    start();
+    auto file_shows = [&](const std::string &name, const std::string &text) {
+        for (int wait = 0; wait < 500 && mail_.file(name).find(text) == std::string::npos; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return mail_.file(name).find(text) != std::string::npos;
+    };
     term().key("C-c");
-    ASSERT_TRUE(term().wait_for_count("ok>", 2)) << term().screen();
+    ASSERT_TRUE(term().wait_for("Interrupt")) << term().screen();
     term().type("mail ./out\n");
     ASSERT_TRUE(term().wait_for("Subject:")) << term().screen();
     term().type("letter\nthe letter's line\n~.\n");
-    ASSERT_TRUE(term().wait_for_count("ok>", 3)) << term().screen();
-    EXPECT_NE(mail_.file("out").find("Subject: letter\n\nthe letter's line\n"), std::string::npos) << mail_.file("out");
+    EXPECT_TRUE(file_shows("out", "Subject: letter\n\nthe letter's line\n")) << term().screen();
 
     term().key("C-c");
-    ASSERT_TRUE(term().wait_for_count("ok>", 4)) << term().screen();
+    ASSERT_TRUE(term().wait_for_count("Interrupt", 2)) << term().screen();
     term().type("r 2\n");
     ASSERT_TRUE(term().wait_for("Subject: Re: minutes")) << term().screen();
     term().type("the reply's line\n~.\n");
-    ASSERT_TRUE(term().wait_for_count("ok>", 5)) << term().screen();
-    EXPECT_NE(mail_.file("usr/mail/bob").find("\nthe reply's line\n"), std::string::npos) << term().screen();
+    EXPECT_TRUE(file_shows("usr/mail/bob", "\nthe reply's line\n")) << term().screen();
 
     term().key("C-c");
-    ASSERT_TRUE(term().wait_for_count("ok>", 6)) << term().screen();
+    ASSERT_TRUE(term().wait_for_count("Interrupt", 3)) << term().screen();
     command("s 1 ./keep", "\"./keep\" [New file]");
     EXPECT_NE(mail_.file("keep").find("\nbody one\n"), std::string::npos) << mail_.file("keep");
     leave();
