@@ -125,12 +125,23 @@ bool character_reader(in_stream *in, char *dest, std::size_t size, uint32_t *len
 bool paragraph_reader(in_stream *in, char *dest, std::size_t size, uint32_t *length) {
     while (input_available(in) && in->buffer[in->position] == '\n')
         ++in->position;
+    // Line by line: a newline right after a line's newline ends the
+    // paragraph (and is consumed).
     std::size_t stored = 0, limit = size - 1;
     while (stored < limit && input_available(in)) {
-        char c = in->buffer[in->position++];
-        if (c == '\n' && stored > 0 && dest[stored - 1] == '\n')
+        const char *start = in->buffer + in->position;
+        if (stored > 0 && dest[stored - 1] == '\n' && *start == '\n') {
+            ++in->position;
             break;
-        dest[stored++] = c;
+        }
+        std::size_t count = in->end - in->position;
+        if (count > limit - stored)
+            count = limit - stored;
+        const char *newline = static_cast<const char *>(std::memchr(start, '\n', count));
+        std::size_t taken = newline ? static_cast<std::size_t>(newline - start) + 1 : count;
+        std::memcpy(dest + stored, start, taken);
+        stored += taken;
+        in->position += taken;
     }
     if (stored == 0)
         return false;   // the buffer (perhaps the record) is left as it was
@@ -142,6 +153,22 @@ bool paragraph_reader(in_stream *in, char *dest, std::size_t size, uint32_t *len
 }
 
 } // namespace
+
+bool take_buffered_record(in_stream *in, const char **text, uint32_t *length) {
+    if (record_end < 0)
+        return false;
+    const char *start = in->buffer + in->position;
+    std::size_t count = in->end - in->position;
+    if (count > RECORD_LIMIT)
+        count = RECORD_LIMIT;   // a longer record is cut as the readers cut it
+    const char *found = static_cast<const char *>(std::memchr(start, record_end, count));
+    if (!found)
+        return false;
+    *text = start;
+    *length = static_cast<uint32_t>(found - start);
+    in->position += *length + 1;
+    return true;
+}
 
 record_reader current_reader = line_reader;
 int record_end = '\n';

@@ -177,6 +177,11 @@ extern record_reader current_reader;
 // -1 while the paragraph reader is selected.
 extern int record_end;
 void select_record_reader(const char *text, uint32_t length);
+// The next record when it lies whole in the stream's buffer and ends in
+// the record byte: its text where it lies (not terminated, valid until the
+// stream is read again), consumed with its separator.  False otherwise
+// (paragraphs, a record across a refill): read it with the reader.
+bool take_buffered_record(in_stream *in, const char **text, uint32_t *length);
 
 // ---------------------------------------------------------------------------
 // Records and fields (records.cpp, fields.cpp).

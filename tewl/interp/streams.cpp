@@ -243,10 +243,19 @@ cell *run_getline(cell *node) {
     cell *target = node->left;
     if (!target)
         return make_int(readrecord(literal_buffer, nullptr, stream));
-    static char line[RECORD_SIZE];
+    // A variable takes its copy at once, from where the line lies in the
+    // stream's buffer when it lies whole there; an element or a field first
+    // evaluates its subscript or number, which may read lines itself.
+    bool stored_at_once = target->kind == VAR || target->kind == PARAM;
+    const char *text;
     uint32_t length = 0;
+    if (stored_at_once && stream && take_buffered_record(stream, &text, &length)) {
+        store_value(target, make_string(text, length, 0));
+        return true_cell;
+    }
+    static char line[RECORD_SIZE];
     int result = readrecord(line, &length, stream);
-    store_value(target, make_string(line, result > 0 ? length : 0, S_COPY));
+    store_value(target, make_string(line, result > 0 ? length : 0, stored_at_once ? 0u : unsigned{S_COPY}));
     return make_int(result);
 }
 

@@ -131,6 +131,12 @@ TEST(TewlExpressions, AssignmentAndIncrement) {
         {"compound assignments", "BEGIN { x = 10; x += 5; x -= 3; x *= 2; x /= 4; x %= 4; x ^= 3; print x; y = 6; y ^^= 3; print y }",
          "8\n5\n"},
         {"compound subscript evaluated twice", "BEGIN { i = 0; a[i++] += 2; print i }", "2\n"},
+        {"post-increment subscript evaluated three times", "function f() { n++; return \"k\" } BEGIN { a[f()]++; print n, a[\"k\"] }",
+         "3 1\n"},
+        {"post-increment of elements named by built-ins that only compute",
+         "BEGIN { s = \"abca\"; for (i = 1; i <= length(s); i++) { c[substr(s, i, 1)]++; d[toupper(substr(s, i, 1)) i % 2]++ }"
+         " print c[\"a\"], c[\"b\"], d[\"A1\"], d[\"A0\"], d[\"B0\"] }",
+         "2 1 1 1 1\n"},
         {"pre-increment", "BEGIN { x = 1; print ++x, --x, x }", "2 1 1\n"},
         {"assignment is an lvalue chain", "BEGIN { a = b = c = 4; print a b c }", "444\n"},
         {"growing a string keeps earlier text", "BEGIN { for (i = 0; i < 1000; i++) s = s \"ab\"; print length(s), substr(s, 1995) }",

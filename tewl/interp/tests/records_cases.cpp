@@ -30,6 +30,8 @@ TEST(TewlRecords, Readers) {
          repeated_line(std::string(99, 'x') + "\n", 1000)},
         {"records across a refill and a full output buffer", "{ print }",
          repeated_line(std::string(99, 'x') + "\n", 1000), repeated_line(std::string(99, 'x') + "\n", 1000)},
+        {"paragraphs across a refill", "BEGIN { RS = \"\"; FS = \"\\n\" } { n += NF; s += length($0) } END { print NR, n, s }",
+         "1000 3000 203000\n", repeated_line(std::string(100, 'p') + "\n" + std::string(100, 'q') + "\n" + "r\n\n\n", 1000)},
         {"records across a refill, one-character RS", "BEGIN { RS = \";\" } { n += length($0) } END { print NR, n }",
          "1000 99000\n", repeated_line(std::string(99, 'x') + ";", 1000)},
     };

@@ -75,6 +75,35 @@ TEST(TewlStreams, Redirections) {
     tewl_test::expect_cases(cases);
 }
 
+// A line read into a variable is copied from where it lies in the
+// stream's buffer; one across a refill, one cut at the record limit and a
+// last one without its separator take the reader's way.
+TEST(TewlStreams, GetlineVarAcrossRefills) {
+    std::string lines, semicolons;
+    for (int i = 1; i <= 2000; ++i) {
+        std::string line = std::to_string(i) + std::string(99 - std::to_string(i).size(), 'x');
+        lines += line + "\n";
+        semicolons += line + ";";
+    }
+    const std::vector<harness::FileSpec> files = {{"lines", lines + "last"}, {"semicolons", semicolons},
+                                                  {"long", std::string(30000, 'y') + "\nz\n"}};
+    const char *count = "{ while ((getline line < FILENAME_GIVEN) > 0) { n++; s += length(line); t = t + line } print n, s, t, line \"|\" }";
+    auto program = [count](const std::string &name, const std::string &before) {
+        std::string text = count;
+        text.replace(text.find("FILENAME_GIVEN"), 14, "\"" + name + "\"");
+        return "BEGIN " + before + text;
+    };
+    const Case cases[] = {
+        {"lines across refills", program("lines", ""), "2001 198004 2001000 |\n", "", {}, "", 0, files},
+        {"one-character RS across refills", program("semicolons", "{ RS = \";\" } BEGIN "), "2000 198000 2001000 |\n",
+         "", {}, "", 0, files},
+        {"a line past the record limit is cut",
+         "BEGIN { getline a < \"long\"; getline b < \"long\"; getline c < \"long\"; print length(a), length(b), c }",
+         "19999 10001 z\n", "", {}, "", 0, files, {}, {}, "tewl"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
 TEST(TewlStreams, Getline) {
     const std::vector<harness::FileSpec> file = {{"data", "1\n2\n3\n"}};
     const Case cases[] = {
