@@ -155,7 +155,7 @@ int interpolate(std::string_view list, bool indent) {
         if (!is_selected(*message_at(number)))
             continue;
         std::printf(" %u", number);
-        show_message(number, file, 0, SHOW_ALL_HEADERS | SHOW_NO_NUMBER | (indent ? SHOW_TAB_INDENT : 0));
+        show_message(number, file, 0, SHOW_ALL_HEADERS | SHOW_NO_NUMBER | SHOW_DECODED | (indent ? SHOW_TAB_INDENT : 0));
     }
     std::fputc('\n', file);
     std::fputc('\n', stdout);

@@ -41,7 +41,7 @@ int show_selected(unsigned long limit, int show_flags, bool first_only) {
         if (!is_selected(*message_at(n)))
             continue;
         set_current_message(n);
-        show_message(n, out.stream, limit, show_flags);
+        show_message(n, out.stream, limit, show_flags | SHOW_DECODED);
         if (first_only)
             break;
         std::fputc('\n', out.stream);

@@ -6,6 +6,7 @@
 
 #include "mail/fault_points.h"
 #include "mail/mailbox.h"
+#include "mail/mime_display.h"
 #include "mail/text_lines.h"
 
 namespace mail {
@@ -65,6 +66,8 @@ bool append_edited_text(const std::string &text, std::FILE *file, message_record
             header_ended = true;
         } else if (begins_with(line, "Subject: ")) {
             take_subject(edited, line);
+        } else if (is_mime_version_line(line)) {
+            edited.flags |= MESSAGE_MIME;
         }
     }
     return std::fflush(file) == 0 && !std::ferror(file) && !fault_write_fails("edit");
@@ -81,7 +84,7 @@ void adopt(message_record &m, message_record &edited) {
     m.offset = edited.offset;
     std::memcpy(m.subject, edited.subject, sizeof m.subject);
     std::memcpy(m.date, edited.date, sizeof m.date);
-    m.flags |= MESSAGE_EDITED;
+    m.flags = static_cast<uint16_t>((m.flags & ~MESSAGE_MIME) | (edited.flags & MESSAGE_MIME) | MESSAGE_EDITED);
 }
 
 } // namespace

@@ -3,9 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "mail/interrupts.h"
 #include "mail/message_table.h"
+#include "mail/mime_display.h"
+#include "mail/terminal_text.h"
 #include "mail/variables.h"
 
 namespace mail {
@@ -37,8 +40,11 @@ void header_line(unsigned number) {
     const message_record *m = message_at(number);
     if (m == nullptr)
         return;
-    std::printf("%c%c%3u %-*s %s %4lu/%-5lu %s\n", number == current_message() ? '>' : ' ', state_character(*m),
-                number, 18, sender_display(*m), m->date, m->lines, m->size, m->subject);
+    // Columns are counted in characters as the terminal shows them.
+    std::string sender = pad_to_columns(sender_display(*m), 18);
+    std::string subject = cut_to_columns(summary_subject(*m), sizeof m->subject - 1);
+    std::printf("%c%c%3u %s %s %4lu/%-5lu %s\n", number == current_message() ? '>' : ' ', state_character(*m),
+                number, sender.c_str(), m->date, m->lines, m->size, subject.c_str());
 }
 
 unsigned long screen_lines() {

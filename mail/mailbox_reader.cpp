@@ -12,6 +12,7 @@
 #include "mail/mailbox_rewrite.h"
 #include "mail/mailbox_state.h"
 #include "mail/message_table.h"
+#include "mail/mime_display.h"
 #include "mail/text_lines.h"
 #include "runtime/errors.h"
 #include "runtime/handles.h"
@@ -80,6 +81,8 @@ void header_line(load_progress &p, const std::string &line) {
         }
     } else if (begins_with(line, "Subject: ")) {
         take_subject(m, line);
+    } else if (is_mime_version_line(line)) {
+        m.flags |= MESSAGE_MIME;
     } else if (begins_with(line, "Status: ") && line.size() > 8) {
         if (line[8] == 'O') {
             set_state(m, STATE_UNREAD);

@@ -9,6 +9,7 @@
 #include "mail/aliases.h"
 #include "mail/interrupts.h"
 #include "mail/message_table.h"
+#include "mail/mime_display.h"
 #include "mail/text_lines.h"
 
 namespace mail {
@@ -39,6 +40,8 @@ bool show_message(unsigned number, std::FILE *stream, unsigned long limit, int f
     message_record *m = message_at(number);
     if (m == nullptr)
         return false;
+    if ((flags & SHOW_DECODED) && (m->flags & MESSAGE_MIME) && decoding_on())
+        return show_decoded_message(*m, number, stream, limit, flags);
     std::FILE *from = message_stream(*m);
     if (from == nullptr || std::fseek(from, m->offset, SEEK_SET) != 0)
         return false;

@@ -26,6 +26,7 @@ enum : uint16_t {
     MESSAGE_DELETED = 0x08,
     MESSAGE_SELECTED = 0x10,   // the message-list mark of the command being run
     MESSAGE_EDITED = 0x20,     // the text lives in the edited-message file
+    MESSAGE_MIME = 0x40,       // its header has a MIME-Version field: shown decoded
 };
 
 struct message_record {

@@ -28,7 +28,7 @@ unsigned previous_undeleted(unsigned from) {
 }
 
 void show_current() {
-    show_message(current_message(), stdout, 0, 0);
+    show_message(current_message(), stdout, 0, SHOW_DECODED);
     std::fflush(stdout);
 }
 

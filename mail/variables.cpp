@@ -29,6 +29,7 @@ struct variable_spec {
     const char *default_text;   // strings: the default, null for absent
     long default_number;        // numbers and booleans (1 on)
     bool read_only;
+    bool outside_table = false; // not in the built-in table: listed after it
 };
 
 const variable_spec table[] = {
@@ -75,6 +76,8 @@ const variable_spec table[] = {
     {"save", KIND_BOOLEAN, VAR_SAVE, nullptr, 1, false},
     {"sendwait", KIND_BOOLEAN, VAR_SENDWAIT, nullptr, 0, false},
     {"showto", KIND_BOOLEAN, VAR_SHOWTO, nullptr, 0, false},
+    {"htmlfilter", KIND_STRING, VAR_HTMLFILTER, nullptr, 0, false, true},
+    {"rawmime", KIND_BOOLEAN, VAR_RAWMIME, nullptr, 0, false, true},
 };
 
 constexpr int CHAINS = 32;
@@ -89,6 +92,7 @@ struct variable_node {
 
 variable_node nodes[std::size(table)];
 variable_node *chains[CHAINS];
+variable_node *outside_chain;   // the variables outside the built-in table
 
 long numbers[NUMBER_VARIABLES];
 bool booleans[BOOLEAN_VARIABLES];
@@ -103,9 +107,10 @@ const char empty_text[] = "";
 int chain_of(const char *name) { return name_chain(name, CHAINS); }
 
 const variable_node *find(const char *name) {
-    for (const variable_node *node = chains[chain_of(name)]; node; node = node->next)
-        if (std::strcmp(node->name, name) == 0)
-            return node;
+    for (const variable_node *chain : {chains[chain_of(name)], outside_chain})
+        for (const variable_node *node = chain; node; node = node->next)
+            if (std::strcmp(node->name, name) == 0)
+                return node;
     return nullptr;
 }
 
@@ -140,9 +145,9 @@ void create_variables() {
                 spec.name};
         if (spec.kind == KIND_STRING && spec.default_text != nullptr)
             node.flags |= FLAG_STATIC;
-        int chain = chain_of(spec.name);
-        node.next = chains[chain];
-        chains[chain] = &node;
+        variable_node *&chain = spec.outside_table ? outside_chain : chains[chain_of(spec.name)];
+        node.next = chain;
+        chain = &node;
         switch (spec.kind) {
         case KIND_NUMBER: numbers[spec.index] = spec.default_number; break;
         case KIND_BOOLEAN: booleans[spec.index] = spec.default_number != 0; break;
@@ -218,26 +223,35 @@ const char *variable_text(const char *name) {
     return strings[node->index].text;
 }
 
+namespace {
+
+void list_chain(const variable_node *chain) {
+    for (const variable_node *node = chain; node; node = node->next) {
+        switch (node->kind) {
+        case KIND_NUMBER:
+            if (numbers[node->index] != 0)
+                std::printf("%s=%lu\n", node->name, static_cast<unsigned long>(static_cast<uint32_t>(numbers[node->index])));
+            break;
+        case KIND_BOOLEAN:
+            if (booleans[node->index])
+                std::printf("%s\n", node->name);
+            break;
+        case KIND_STRING: {
+            const char *text = strings[node->index].text;
+            if (text != nullptr && *text != '\0')
+                std::printf("%s=\"%s\"\n", node->name, text);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
 void list_variables() {
     for (const variable_node *chain : chains)
-        for (const variable_node *node = chain; node; node = node->next) {
-            switch (node->kind) {
-            case KIND_NUMBER:
-                if (numbers[node->index] != 0)
-                    std::printf("%s=%lu\n", node->name, static_cast<unsigned long>(static_cast<uint32_t>(numbers[node->index])));
-                break;
-            case KIND_BOOLEAN:
-                if (booleans[node->index])
-                    std::printf("%s\n", node->name);
-                break;
-            case KIND_STRING: {
-                const char *text = strings[node->index].text;
-                if (text != nullptr && *text != '\0')
-                    std::printf("%s=\"%s\"\n", node->name, text);
-                break;
-            }
-            }
-        }
+        list_chain(chain);
+    list_chain(outside_chain);
 }
 
 } // namespace mail

@@ -17,14 +17,25 @@ enum number_variable { VAR_CRT, VAR_SCREEN, VAR_TOPLINES, NUMBER_VARIABLES };
 enum string_variable {
     VAR_HOME, VAR_MAILRC, VAR_CMD, VAR_CONV, VAR_DEAD, VAR_EDITOR, VAR_ESCAPE, VAR_FOLDER, VAR_MBOX,
     VAR_LISTER, VAR_PAGER, VAR_PROMPT, VAR_RECORD, VAR_SENDMAIL, VAR_SHELL, VAR_SIGN, VAR_SIGN_CAPITAL,
-    VAR_VISUAL, STRING_VARIABLES
+    VAR_VISUAL,
+    VAR_HTMLFILTER,   // not in the built-in table: see below
+    STRING_VARIABLES
 };
 
 enum boolean_variable {
     VAR_ALLNET, VAR_APPEND, VAR_ASKCC, VAR_ASKSUB, VAR_AUTOPRINT, VAR_BANG, VAR_DEBUG, VAR_DOT, VAR_HEADER,
     VAR_HOLD, VAR_IGNORE, VAR_IGNOREEOF, VAR_KEEP, VAR_KEEPSAVE, VAR_METOO, VAR_ONEHOP, VAR_OUTFOLDER,
-    VAR_PAGE, VAR_QUIET, VAR_SAVE, VAR_SENDWAIT, VAR_SHOWTO, BOOLEAN_VARIABLES
+    VAR_PAGE, VAR_QUIET, VAR_SAVE, VAR_SENDWAIT, VAR_SHOWTO,
+    VAR_RAWMIME,      // not in the built-in table: see below
+    BOOLEAN_VARIABLES
 };
+
+// Two variables of the MIME display stand outside the built-in table, so
+// that `set` lists the built-in ones as before: `rawmime` (messages are
+// shown as stored, nothing decoded) and `htmlfilter` (the command that shows
+// an HTML part, reading it on its standard input).  They are set, unset,
+// imported and looked up like the others, and `set` lists them after the
+// built-in ones once they have a value.
 
 // Creates every variable with its default and hash node (start-up step 2).
 void create_variables();

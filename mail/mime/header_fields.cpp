@@ -82,13 +82,21 @@ std::vector<const header_field *> header_fields::find_all(std::string_view name)
     return found;
 }
 
-header_fields read_header_fields(std::string_view text, std::size_t *header_length) {
+bool header_fields::takes_line(std::string_view line) const {
+    line = without_line_end(line);
+    std::string_view name, value;
+    return (!line.empty() && is_blank(line.front()) && continuing_) || split_field(line, name, value);
+}
+
+header_fields read_header_fields(std::string_view text, std::size_t *header_length, header_end end_rule) {
     header_fields fields;
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find('\n', at);
         end = end == std::string_view::npos ? text.size() : end + 1;
         std::string_view line = text.substr(at, end - at);
+        if (end_rule == header_end::first_other_line && line != "\n" && line != "\r\n" && !fields.takes_line(line))
+            break;
         at = end;
         if (line == "\n" || line == "\r\n")
             break;

@@ -37,6 +37,9 @@ public:
     // above it.
     void add_line(std::string_view line);
 
+    // Whether add_line would take the line as a field or a continuation.
+    bool takes_line(std::string_view line) const;
+
     const std::vector<header_field> &fields() const { return fields_; }
 
     // The first field of that name, or null.
@@ -51,9 +54,16 @@ private:
     bool continuing_ = false;   // the last line was a field or its continuation
 };
 
-// The fields of a header block: its lines up to the first empty line ("\n"
-// or "\r\n") or the end of the text.  `header_length`, when given, receives
-// the length of the header with that empty line (where the body begins).
-header_fields read_header_fields(std::string_view text, std::size_t *header_length = nullptr);
+// Where a header ends: at its first empty line ("\n" or "\r\n"), as a
+// message's does in a mailbox, or also at the first line that is neither a
+// field nor a continuation (as a body part's does: such a line begins its
+// body).  The end of the text ends a header in both cases.
+enum class header_end { empty_line, first_other_line };
+
+// The fields of a header block.  `header_length`, when given, receives the
+// length of the header with the empty line that ends it (where the body
+// begins).
+header_fields read_header_fields(std::string_view text, std::size_t *header_length = nullptr,
+                                 header_end end = header_end::empty_line);
 
 } // namespace mail::mime
