@@ -62,6 +62,7 @@ const command_entry commands[] = {
     {"shell", cmd_shell, 0x011},
     {"size", cmd_size, 0x120},
     {"source", cmd_source, 0x000},
+    {"savepart", cmd_savepart, 0x100},
     {"Save", cmd_Save, 0x120},
     {"type", cmd_print, 0x120},
     {"top", cmd_top, 0x122},

@@ -48,6 +48,7 @@ int cmd_undelete(int flags);
 int cmd_hold(int flags);         // also preserve
 int cmd_mbox(int flags);
 int cmd_touch(int flags);
+int cmd_savepart(int flags);     // one part of a MIME message to a file (part_commands.cpp)
 int cmd_size(int flags);
 int cmd_save(int flags);         // also write, copy (variant bits)
 int cmd_Save(int flags);         // also Copy

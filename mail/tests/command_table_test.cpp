@@ -15,7 +15,7 @@ TEST(CommandTable, Abbreviations) {
         {"d", "delete"},   {"de", "delete"},  {"del", "delete"},   {"di", "discard"}, {"c", "copy"},
         {"ch", "chdir"},   {"f", "from"},     {"fo", "followup"},  {"fold", "folder"}, {"fi", "file"},
         {"h", "headers"},  {"hel", "help"},   {"ho", "hold"},      {"s", "save"},     {"se", "set"},
-        {"sh", "shell"},   {"si", "size"},    {"so", "source"},    {"t", "type"},     {"to", "top"},
+        {"sh", "shell"},   {"si", "size"},    {"so", "source"},    {"savep", "savepart"}, {"t", "type"},     {"to", "top"},
         {"tou", "touch"},  {"u", "undelete"}, {"uns", "unset"},    {"x", "xit"},      {"ex", "exit"},
         {"e", "edit"},     {"el", "else"},    {"en", "endif"},     {"a", "alias"},    {"alt", "alternates"},
         {"P", "Print"},    {"R", "Reply"},    {"Res", "Respond"},  {"F", "Followup"}, {"=", "="},
@@ -35,7 +35,8 @@ TEST(CommandTable, Abbreviations) {
 }
 
 TEST(CommandTable, EveryNameOnceWithItsFlags) {
-    EXPECT_EQ(mail::command_table().size(), 60u);
+    // The 60 of the original table, and savepart.
+    EXPECT_EQ(mail::command_table().size(), 61u);
     for (const mail::command_entry &entry : mail::command_table()) {
         EXPECT_NE(entry.handler, nullptr) << entry.name;
         int same = 0;

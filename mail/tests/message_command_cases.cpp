@@ -292,8 +292,8 @@ const char kList[] =
     "dp, dt, edit, echo, exit, else, endif, from, followup, folder, folders,\n"
     "file, Followup, group, headers, help, hold, if, ignore, list, mail,\n"
     "mbox, next, print, preserve, pipe, Print, quit, reply, respond, Reply,\n"
-    "Respond, save, set, shell, size, source, Save, type, top, touch, Type,\n"
-    "undelete, unset, visual, version, write, xit, z\n";
+    "Respond, save, set, shell, size, source, savepart, Save, type, top,\n"
+    "touch, Type, undelete, unset, visual, version, write, xit, z\n";
 
 const harness::ProgramCase info_cases[] = {
     quiet("=", "=\n", "2\n"),

@@ -226,6 +226,45 @@ class Headers(unittest.TestCase):
         self.assertEqual(shown, b"Message  1:\n" + stored + b"\n")
 
 
+def forwarding():
+    m = message("Fwd: lunch")
+    m.set_content("Forwarded below.\n")
+    m.add_attachment(alternative())      # message/rfc822
+    return m
+
+
+class SavePart(unittest.TestCase):
+    def test_parts_saved_decoded_and_files_never_overwritten(self):
+        f = Fixture(self, [mixed_with_pdf(), rfc2231_filename(), forwarding()])
+        pdf = os.path.join(f.dir, "report.pdf")
+        out = f.run("savepart 2 %s\nsavepart 1 2 %s\nsavepart 2 2 %s/notes.txt\nsavepart 1 5 x\nsavepart 2\n"
+                    % (pdf, pdf, f.dir)).decode()
+        with open(pdf, "rb") as saved:
+            self.assertEqual(saved.read(), PDF)
+        with open(os.path.join(f.dir, "notes.txt"), "rb") as saved:
+            self.assertEqual(saved.read(), b"plain file contents\n")
+        self.assertEqual(oct(os.stat(pdf).st_mode & 0o777), "0o600")
+        self.assertEqual(out.splitlines(), [
+            '"%s" [New file] %d/%d' % (pdf, PDF.count(b"\n"), len(PDF)),
+            '"%s" exists; not overwritten' % pdf,
+            '"%s/notes.txt" [New file] 1/20' % f.dir,
+            "No part 5 in message 1",
+            "Usage: savepart [message] part file",
+        ])
+
+    def test_a_message_part_is_appended_to_a_mailbox(self):
+        f = Fixture(self, [forwarding()])
+        box = os.path.join(f.dir, "saved")
+        f.run("savepart 2 %s\nsavepart 2 %s\n" % (box, box))
+        saved = mailbox.mbox(box)
+        self.addCleanup(saved.close)
+        self.assertEqual(len(saved), 2)
+        for m in saved:
+            m = email.message_from_bytes(m.as_bytes(), policy=email.policy.default)
+            self.assertEqual(m["Subject"], "Lunch on Friday")
+            self.assertEqual(m.get_body(("plain",)).get_content(), "Shall we meet at noon, at the café?\nAnn\n")
+
+
 class NotMime(unittest.TestCase):
     def test_message_without_mime_version_is_shown_as_stored(self):
         f = Fixture(self, [NOT_MIME])
