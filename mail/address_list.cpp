@@ -14,6 +14,7 @@ void clear_outgoing() {
     message.cc.clear();
     message.bcc.clear();
     message.subject.reset();
+    message.internet_recipients = false;
 }
 
 namespace {
@@ -35,12 +36,16 @@ void add_addresses(address_list &list, std::string_view text, address_origin ori
     }
 }
 
-std::string format_address_list(const address_list &list, std::string_view label) {
+std::string format_address_list(const address_list &list, std::string_view label, list_form form) {
     constexpr std::size_t FOLD_COLUMN = 72;
     std::string text;
     std::size_t column = 0;
     bool broken = false;
     for (const address &entry : list) {
+        if (column != 0 && form == list_form::commas) {
+            text += ',';
+            ++column;
+        }
         // An address at the start of a line stays there however long it is:
         // breaking before it would write an empty line, which ends a header.
         if (column != 0 && column + entry.text.size() >= FOLD_COLUMN) {
@@ -63,8 +68,8 @@ std::string format_address_list(const address_list &list, std::string_view label
     return text;
 }
 
-void print_address_list(const address_list &list, std::string_view label, std::FILE *stream) {
-    std::string text = format_address_list(list, label);
+void print_address_list(const address_list &list, std::string_view label, std::FILE *stream, list_form form) {
+    std::string text = format_address_list(list, label, form);
     std::fwrite(text.data(), 1, text.size(), stream);
 }
 

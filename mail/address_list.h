@@ -27,9 +27,18 @@ struct address {
 
 using address_list = std::vector<address>;
 
+// How a list is written in a header: blank-separated words (mail's own
+// form), or addresses separated by commas (the Internet form).
+enum class list_form { words, commas };
+
 struct outgoing_message {
     address_list to, cc, bcc;
     std::optional<std::string> subject;
+    // Recipients taken from Internet address lists (a reply): the lists are
+    // shown and written with commas.
+    bool internet_recipients = false;
+
+    list_form form() const { return internet_recipients ? list_form::commas : list_form::words; }
 };
 
 // The message being composed or sent; one per process.
@@ -42,9 +51,11 @@ void clear_outgoing();
 void add_addresses(address_list &list, std::string_view text, address_origin origin);
 
 // Writes the list as a header field: the label, the addresses separated by
-// blanks, a new line (indented by the label's width) before an address that
-// would reach column 72, and a final newline.  Nothing for an empty list.
-std::string format_address_list(const address_list &list, std::string_view label);
-void print_address_list(const address_list &list, std::string_view label, std::FILE *stream);
+// blanks (or by a comma and a blank), a new line (indented by the label's
+// width) before an address that would reach column 72, and a final
+// newline.  Nothing for an empty list.
+std::string format_address_list(const address_list &list, std::string_view label, list_form form = list_form::words);
+void print_address_list(const address_list &list, std::string_view label, std::FILE *stream,
+                        list_form form = list_form::words);
 
 } // namespace mail

@@ -67,10 +67,10 @@ void ask_cc() {
         add_addresses(outgoing().cc, answer, address_origin::typed);
 }
 
+// The text is kept as typed; delivery into a mailbox escapes a line that
+// begins "From ", and the mail transport gets it intact.
 void append_body_line(const std::string &line) {
     std::fseek(file, 0, SEEK_END);
-    if (begins_with(line, "From "))
-        std::fputc('>', file);
     std::fwrite(line.data(), 1, line.size(), file);
 }
 

@@ -10,14 +10,19 @@
 #include "mail/shell_word.h"
 #include "mail/uucp_spool.h"
 #include "mail/variables.h"
+#include "runtime/host_places.h"
 #include "runtime/runtime.h"
 
 namespace mail {
 
 namespace {
 
-// Writes the text into a stream opened to a command; pclose runs it.
-int deliver_to_command(const std::string &command, const std::string &text, const char *open_report) {
+// Writes the text into a stream opened to a command; pclose runs it.  The
+// command's return code counts only where `checked` (the mail transport
+// says so when it did not take the message; the user's own commands are
+// not judged by it).
+int deliver_to_command(const std::string &command, const std::string &text, const char *open_report,
+                       bool checked = false) {
     std::fflush(stdout);
     std::FILE *stream = rt::popen(command.c_str(), "w");
     if (stream == nullptr) {
@@ -30,8 +35,20 @@ int deliver_to_command(const std::string &command, const std::string &text, cons
         rt::perrorf("writing mailbox \"%s\"", command.c_str());
         result = 1;
     }
-    rt::pclose(stream);
+    int code = 0;
+    rt::pclose(stream, &code);
+    if (checked && result == 0 && code != 0) {
+        std::fprintf(stderr, "%s: \"%s\" did not take the message (status %d)\n", rt::program_name, command.c_str(),
+                     code);
+        result = 1;
+    }
     return result;
+}
+
+// The host's mail transport, where mail works on the host's own places
+// (ROOTDIR unset) and the host has one; else null.
+const char *host_transport() {
+    return rt::root_directory_set() ? nullptr : rt::host_place_path(rt::dos::host_place::mail_transport);
 }
 
 int deliver_to_file(const std::string &path, const std::string &text, const char *open_report) {
@@ -83,6 +100,8 @@ delivery_target choose_target(std::string_view address) {
         return delivery_target::command;
     if (string_is_set(VAR_SENDMAIL))
         return delivery_target::sendmail;
+    if (!names_file(address) && host_transport() != nullptr)
+        return delivery_target::transport;
     if (address.find_first_of("!@%") != std::string_view::npos)
         return delivery_target::uucp;
     return delivery_target::mailbox;
@@ -114,6 +133,9 @@ int deliver(const address &recipient, std::string_view body) {
     case delivery_target::sendmail:
         return deliver_to_command(std::string(string_value(VAR_SENDMAIL)) + " " + shell_word(text),
                                   delivered_text(body, message_route::local), "mail to sendmail \"%s\"");
+    case delivery_target::transport:
+        return deliver_to_command(std::string(host_transport()) + " -i -- " + shell_word(text), internet_text(body),
+                                  "mail to sendmail \"%s\"", true);
     case delivery_target::uucp:
         return deliver_to_spool(text, body);
     default:

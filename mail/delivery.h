@@ -1,8 +1,9 @@
 // Delivery of one composed message to one recipient: the first rule that
 // applies picks the target (the record file, a command after '|', the
-// `sendmail` command, UUCP spool files for an address with '!', '@' or '%',
-// else the local user's mailbox or, for a name with ':', '/' or '\\', that
-// file).  Mailboxes and files are appended to under the mailbox lock and
+// `sendmail` command, the host's mail transport where mail works on the
+// host's own places (ROOTDIR unset) and the host has one, UUCP spool files
+// for an address with '!', '@' or '%', else the local user's mailbox or,
+// for a name with ':', '/' or '\\', that file).  Mailboxes and files are appended to under the mailbox lock and
 // cut back on a failed write, so a failure never leaves half a message.
 // Owned by the sending side.
 #pragma once
@@ -13,7 +14,7 @@
 
 namespace mail {
 
-enum class delivery_target { command, sendmail, uucp, mailbox };
+enum class delivery_target { command, sendmail, transport, uucp, mailbox };
 
 // The rule that applies to an address (for a recipient, not the record).
 delivery_target choose_target(std::string_view address);

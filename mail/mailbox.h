@@ -38,7 +38,9 @@ bool copy_with_status(const message_record &m, std::FILE *stream);
 bool names_file(std::string_view name);
 
 // "/usr/mail/<user>" under ROOTDIR, or the name itself when it names a
-// file.  The result lives until the next call.
+// file.  With ROOTDIR unset, the host's: $MAIL for the user's own mailbox,
+// else <the host's mail spool>/<user> where the host has one.  The result
+// lives until the next call.
 const char *system_mailbox(const char *user);
 
 // "+name" placed in the folder directory when `folder` is set.  The result

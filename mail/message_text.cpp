@@ -8,8 +8,8 @@ namespace mail {
 
 namespace {
 
-// Typed lines are escaped as they are read; text read from files, commands
-// or an editor is escaped here, so no body line can start a new message.
+// The body as composed is as the user wrote it; in a mailbox no line of it
+// may start a new message.
 void append_escaped_body(std::string &text, std::string_view body) {
     std::size_t at = 0;
     while (at < body.size()) {
@@ -24,19 +24,33 @@ void append_escaped_body(std::string &text, std::string_view body) {
 
 } // namespace
 
+std::string header_block(const outgoing_message &message, list_form form) {
+    std::string text = format_address_list(message.to, "To: ", form);
+    if (message.subject)
+        text += "Subject: " + *message.subject + "\n";
+    text += format_address_list(message.cc, "Cc: ", form);
+    return text;
+}
+
 std::string delivered_text(std::string_view body, message_route route) {
     const outgoing_message &message = outgoing();
     std::string text = "From " + std::string(login_name()) + " " + sending_date();
     if (route == message_route::remote)
         text += " remote from " + local_system_name();
     text += '\n';
-    text += format_address_list(message.to, "To: ");
-    if (message.subject)
-        text += "Subject: " + *message.subject + "\n";
-    text += format_address_list(message.cc, "Cc: ");
+    text += header_block(message, message.form());
     text += '\n';
     append_escaped_body(text, body);
     text += '\n';
+    return text;
+}
+
+std::string internet_text(std::string_view body) {
+    std::string text = header_block(outgoing(), list_form::commas);
+    text += '\n';
+    text.append(body);
+    if (!body.empty() && body.back() != '\n')
+        text += '\n';
     return text;
 }
 

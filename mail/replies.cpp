@@ -90,10 +90,10 @@ void take_reply_header(const message_record &m, bool everyone) {
 
 void show_reply_header() {
     const outgoing_message &message = outgoing();
-    print_address_list(message.to, "To: ", stdout);
+    print_address_list(message.to, "To: ", stdout, message.form());
     if (message.subject)
         std::printf("Subject: %s\n", message.subject->c_str());
-    print_address_list(message.cc, "Cc: ", stdout);
+    print_address_list(message.cc, "Cc: ", stdout, message.form());
     if (message.subject || !is_on(VAR_ASKSUB))
         std::fputc('\n', stdout);
 }

@@ -101,11 +101,11 @@ escape_result insert_variable(const std::string &argument) {
 escape_result print_message(const std::string &) {
     const outgoing_message &message = outgoing();
     std::fputs("----------\nMessage contains ...\n", stdout);
-    print_address_list(message.to, "To: ", stdout);
+    print_address_list(message.to, "To: ", stdout, message.form());
     if (message.subject)
         std::printf("Subject: %s\n", message.subject->c_str());
-    print_address_list(message.cc, "Cc: ", stdout);
-    print_address_list(message.bcc, "Bcc: ", stdout);
+    print_address_list(message.cc, "Cc: ", stdout, message.form());
+    print_address_list(message.bcc, "Bcc: ", stdout, message.form());
     std::fputc('\n', stdout);
     write_message(nullptr);
     std::fputs("(continue)\n", stdout);

@@ -81,6 +81,14 @@ enum class break_action {
     call_routine,   // the runtime's break routine is called
 };
 
+// The host's own places for what the Parts name DOS places for (used where
+// ROOTDIR is unset, and for temporary files where no DOS place exists).
+enum class host_place {
+    mail_spool,         // the directory of the users' system mailboxes
+    mail_transport,     // the program that takes mail for delivery, with sendmail's options
+    temporary_files,    // the directory of temporary files
+};
+
 struct services {
     // --- The process image.
     // Length byte, the characters, carriage return, and the byte after it.
@@ -172,6 +180,10 @@ struct services {
     // terminal is switched to that mode once for the whole hold, so a key
     // typed between two reads is neither echoed nor taken by the terminal.
     void (*hold_keyboard)(bool held);
+    // The host's place of that kind when it is there (a directory, or a
+    // program this process may run); null when it is not, and in an image
+    // of DOS itself, which has none.
+    const char *(*host_place_path)(host_place which);
     char (*path_list_separator)();  // between PATH elements
     const char *(*default_path)();  // PATH when the variable is not set
 };

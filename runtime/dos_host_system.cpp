@@ -1,10 +1,11 @@
 // The host image's system services: a fixed DOS 5.0 on a 386-class
 // processor, the host's local time as the DOS clock, the host name as the
-// network machine name.
+// network machine name, the host's places for mail and temporary files.
 #include "runtime/dos_host.h"
 
 #include <cstdio>
 #include <ctime>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace rt::dos::host {
@@ -46,6 +47,25 @@ char switch_character() { return '/'; }
 char path_list_separator() { return ':'; }
 const char *default_path() { return "/bin:/usr/bin"; }
 
+bool is_directory(const char *path) {
+    struct ::stat status;
+    return ::stat(path, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool is_program(const char *path) {
+    struct ::stat status;
+    return ::stat(path, &status) == 0 && S_ISREG(status.st_mode) && ::access(path, X_OK) == 0;
+}
+
+const char *host_place_path(host_place which) {
+    switch (which) {
+    case host_place::mail_spool: return is_directory("/var/mail") ? "/var/mail" : nullptr;
+    case host_place::mail_transport: return is_program("/usr/sbin/sendmail") ? "/usr/sbin/sendmail" : nullptr;
+    case host_place::temporary_files: return is_directory("/tmp") ? "/tmp" : nullptr;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void install_system_services(services &table) {
@@ -54,6 +74,7 @@ void install_system_services(services &table) {
     table.machine_name = machine_name;
     table.processor_class = processor_class;
     table.switch_character = switch_character;
+    table.host_place_path = host_place_path;
     table.path_list_separator = path_list_separator;
     table.default_path = default_path;
 }

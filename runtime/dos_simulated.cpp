@@ -91,6 +91,7 @@ long find_first(const char *path, int attributes, directory_entry *entry) {
     return 0;
 }
 
+const char *no_host_place(host_place) { return nullptr; }
 char path_list_separator() { return ';'; }
 const char *default_path() { return "c:/bin;c:/usr/bin"; }
 
@@ -117,6 +118,7 @@ services make_table() {
     table.read_clock = read_clock;
     table.machine_name = machine_name;
     table.find_first = find_first;
+    table.host_place_path = no_host_place;
     table.path_list_separator = path_list_separator;
     table.default_path = default_path;
     return table;

@@ -77,13 +77,13 @@ std::FILE *open_write_stream(const char *command, const int handles[2]) {
     return stream;
 }
 
-// 0, or -1 when the command could not be run or waited for.
+// The command's return code, or -1 when it could not be run or waited for.
 int finish_command(const command_stream &command) {
     if (command.child > 0) {
         long code = dos::image().wait_child(command.child);
-        return code < 0 ? static_cast<int>(dos::fail(code)) : 0;
+        return code < 0 ? static_cast<int>(dos::fail(code)) : static_cast<int>(code);
     }
-    return run_redirected(command.text.c_str(), command.reader, 0) == -1 ? -1 : 0;
+    return run_redirected(command.text.c_str(), command.reader, 0);
 }
 
 } // namespace
@@ -119,15 +119,22 @@ std::FILE *popen(const char *command, const char *mode) {
     return reading ? open_read_stream(command, handles) : open_write_stream(command, handles);
 }
 
-int pclose(std::FILE *stream) {
+int pclose(std::FILE *stream, int *return_code) {
     int handle = rt::fileno(stream);
     int result = std::fclose(stream);
+    *return_code = -1;
     auto found = command_streams().find(handle);
     if (found == command_streams().end())
         return result;
     command_stream command = std::move(found->second);
     command_streams().erase(found);
-    return finish_command(command) == -1 ? -1 : result;
+    *return_code = finish_command(command);
+    return *return_code == -1 ? -1 : result;
+}
+
+int pclose(std::FILE *stream) {
+    int return_code;
+    return pclose(stream, &return_code);
 }
 
 } // namespace rt

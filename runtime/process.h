@@ -24,6 +24,9 @@ int dup2(int handle, int target);
 
 std::FILE *popen(const char *command, const char *mode);
 int pclose(std::FILE *stream);
+// As pclose; `return_code` receives the command's return code (0 to 255),
+// or -1 when it could not be run or waited for.
+int pclose(std::FILE *stream, int *return_code);
 
 // Runs `command` with `system` while handle `target` (0 or 1) refers to the
 // file of `handle`; returns the system result.

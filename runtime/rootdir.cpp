@@ -28,19 +28,28 @@ root_state &state() {
 
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
-} // namespace
-
-const char *map_root_path(const char *path) {
-    root_state &root = state();
+// Looks ROOTDIR up until a call finds it set; then keeps that value.
+bool find_root(root_state &root) {
     if (!root.found) {
         const char *value = rt::getenv("ROOTDIR");
         if (value == nullptr)
-            return path;
+            return false;
         root.found = true;
         root.root = value;
         if (!root.root.empty() && is_separator(root.root.back()))
             root.root.pop_back();
     }
+    return true;
+}
+
+} // namespace
+
+bool root_directory_set() { return find_root(state()); }
+
+const char *map_root_path(const char *path) {
+    root_state &root = state();
+    if (!find_root(root))
+        return path;
     if (!is_separator(path[0]))
         return path;
     root.result = root.root;

@@ -5,6 +5,7 @@
 
 #include "runtime/dos.h"
 #include "runtime/errors.h"
+#include "runtime/host_places.h"
 #include "runtime/paths.h"
 #include "runtime/rootdir.h"
 #include "runtime/startup.h"
@@ -35,6 +36,10 @@ const char *temporary_directory(const char *directory) {
     const char *fixed = map_root_path("/tmp");
     if (is_directory(fixed))
         return fixed;
+    // The host's own directory before the current one, which the user may
+    // not be able to write.
+    if (const char *host = host_place_path(dos::host_place::temporary_files))
+        return host;
     return is_directory(".") ? "." : nullptr;
 }
 

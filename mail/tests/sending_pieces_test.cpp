@@ -9,6 +9,7 @@
 
 #include "mail/address_list.h"
 #include "mail/line_editor.h"
+#include "mail/message_text.h"
 #include "mail/reply_addresses.h"
 #include "mail/sender_identity.h"
 #include "mail/shell_word.h"
@@ -49,6 +50,27 @@ TEST(AddressList, FoldsBeforeColumn72UnderTheLabel) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.expected, format_address_list(typed(c.words), c.label)) << c.words;
+}
+
+TEST(AddressList, CommaFormFoldsWithTheComma) {
+    EXPECT_EQ("To: a@x, b@y\n", format_address_list(typed("a@x b@y"), "To: ", list_form::commas));
+    // 4 + 33 + 2 + 32 = 71 with the comma: the next address goes below.
+    std::string a(33, 'a'), b(32, 'b');
+    EXPECT_EQ("Cc: " + a + ", " + b + ",\n    c\n",
+              format_address_list(typed(a + " " + b + " c"), "Cc: ", list_form::commas));
+}
+
+// What the host's mail transport receives: no "From " line, commas, the
+// body as typed.
+TEST(MessageText, InternetFormForTheTransport) {
+    clear_outgoing();
+    outgoing().to = typed("ann bob@example.org");
+    outgoing().cc = typed("cy");
+    outgoing().bcc = typed("dee");
+    outgoing().subject = "lunch";
+    EXPECT_EQ("To: ann, bob@example.org\nSubject: lunch\nCc: cy\n\nhi\n.\nFrom here\nend\n",
+              internet_text("hi\n.\nFrom here\nend"));
+    clear_outgoing();
 }
 
 TEST(ReplyAddresses, RelativeToTheSender) {

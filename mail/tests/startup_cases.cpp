@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 #include <string>
 
 #include "mail/tests/mail_fixture.h"
@@ -65,6 +66,27 @@ const harness::ProgramCase option_cases[] = {
 };
 
 TEST(MailStartup, Options) { harness::expect_cases(option_cases); }
+
+// With ROOTDIR unset mail reads the host's mailboxes: $MAIL is the user's
+// own; another user's is in the host's spool, never $MAIL.
+TEST(MailStartup, MailVariableWithoutRootdir) {
+    harness::ProgramCase own = reading("$MAIL is the system mailbox", "", kNew);
+    own.env = {"LOGNAME=joe", "MAIL={DIR}/inbox", "quiet="};
+    own.files = {file("inbox", kNew)};
+    own.args = {"-H"};
+    own.expected_stdout = ">N  1 alice              Mon Dec 21 10:00    5/62    lunch\n";
+    harness::ProgramCase other = own;
+    other.name = "$MAIL is not another user's";
+    other.args = {"-u", "mt25nobody", "-H"};
+    other.expected_stdout = "No mail for mt25nobody.\n";
+    other.expected_status = 1;
+    harness::ProgramCase rooted = own;
+    rooted.name = "with ROOTDIR set $MAIL counts for nothing";
+    rooted.env.push_back("ROOTDIR={DIR}/root");
+    rooted.expected_stdout = "No mail for joe.\n";
+    rooted.expected_status = 1;
+    harness::expect_cases(std::vector<harness::ProgramCase>{own, other, rooted});
+}
 
 harness::ProgramCase without_login() {
     harness::ProgramCase c = reading("no LOGNAME", "", kNew);

@@ -259,6 +259,24 @@ TEST_F(Paths, TempnamFallsBackToTmpdirRootTmpAndCurrentDirectory) {
     }
 }
 
+// On the host, its own /tmp comes before the current directory, which a
+// user may not be able to write.
+TEST_F(Paths, TempnamTakesTheHostsTmpBeforeTheCurrentDirectory) {
+    const char *tmpdir = std::getenv("TMPDIR");
+    std::string saved = tmpdir ? tmpdir : "";
+    ::unsetenv("TMPDIR");
+    ::setenv("ROOTDIR", (directory + "/no-tmp-here").c_str(), 1);
+    rt::dos::refresh_host_environment();
+    char *name = rt::tempnam((directory + "/none").c_str(), "x");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(std::string(name).substr(0, 6), "/tmp/x") << name;
+    std::free(name);
+    ::unsetenv("ROOTDIR");
+    if (tmpdir)
+        ::setenv("TMPDIR", saved.c_str(), 1);
+    rt::dos::refresh_host_environment();
+}
+
 TEST_F(Paths, CreateTemporaryIsExclusiveAndOwnerOnly) {
     // Occupy the next names with a file and a dangling link; the created
     // file must be a fresh one past them.
