@@ -1,7 +1,11 @@
-// The environment-armed fault hook.
+// The test build's hooks (MAIL_TEST_BUILD), and their inert form in the
+// program that is installed.
 #include "mail/fault_points.h"
 
+#ifdef MAIL_TEST_BUILD
+
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/errors.h"
@@ -42,4 +46,25 @@ bool fault_write_fails(const char *point) {
     return true;
 }
 
+std::chrono::milliseconds lock_wait(std::chrono::milliseconds normal) {
+    const char *setting = rt::getenv("MAIL_LOCK_WAIT");
+    if (setting == nullptr || *setting == '\0')
+        return normal;
+    char *end = nullptr;
+    long milliseconds = std::strtol(setting, &end, 10);
+    return *end == '\0' && milliseconds >= 0 ? std::chrono::milliseconds(milliseconds) : normal;
+}
+
 } // namespace mail
+
+#else
+
+namespace mail {
+
+void fault_point(const char *) {}
+bool fault_write_fails(const char *) { return false; }
+std::chrono::milliseconds lock_wait(std::chrono::milliseconds normal) { return normal; }
+
+} // namespace mail
+
+#endif

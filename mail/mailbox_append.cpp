@@ -43,8 +43,8 @@ bool ends_with_newline(int handle, long size) {
 int begin_append(const char *path, locked_append &append) {
     append = locked_append{};
     lock_result taken = take_mailbox_lock(path, true, append.lock);
-    if (taken == LOCK_BUSY) {
-        report_lock_busy(path);
+    if (taken != LOCK_TAKEN && taken != LOCK_FAILED) {
+        report_lock_failure(taken, path, "%s");
         return -2;
     }
     if (taken != LOCK_TAKEN)

@@ -28,7 +28,8 @@ struct locked_append {
 };
 
 // 0; -1 with rt::error_number set (the caller reports the name through
-// perrorf); -2 when the lock was busy (already reported).
+// perrorf); -2 when another program's lock was in the way (busy, or a stale
+// lock that cannot be removed: already reported).
 int begin_append(const char *path, locked_append &append);
 
 // 0, or -1 with rt::error_number set after the file was cut back.

@@ -157,7 +157,7 @@ int quit_locked(const char *path, mailbox_lock &box) {
     long present = rt::lseek(box.handle, 0, SEEK_END);
     if (present < loaded_facts().size || !loaded_bytes_unchanged(box.handle)) {
         std::printf("\"%s\" was rewritten by another program; it and MBOX are left as they are\n", path);
-        return 0;
+        return 3;
     }
     quit_plan plan;
     plan.mbox = string_value(VAR_MBOX) ? string_value(VAR_MBOX) : "";

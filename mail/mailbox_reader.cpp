@@ -175,7 +175,7 @@ unsigned read_mailbox(const char *path) {
     // A delivery holds the lock for moments: a lock held longer (or one we
     // may not take, on a read-only file) does not stop the reading.
     mailbox_lock lock;
-    bool locked = take_mailbox_lock(path, false, lock, 1) == LOCK_TAKEN;
+    bool locked = take_mailbox_lock(path, false, lock, dot_need::wanted, true) == LOCK_TAKEN;
     load_lines(stream);
     if (locked)
         release_mailbox_lock(lock);

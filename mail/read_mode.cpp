@@ -51,16 +51,20 @@ void resume_after_interrupt() {
     clear_interrupt();
 }
 
+// The exit status: 1 when the program ends with a quit that could not
+// write the mailbox back.
 int command_loop() {
     enter_resume_point();
     std::string line;
+    int status = 0;
     for (;;) {
         resume_after_interrupt();
         set_mode('r');
         if (!read_command_line(line)) {
             if (skipping_commands())
                 std::fputs("EOF inside \"if\" statement\n", stdout);
-            quit_mailbox();
+            if (quit_mailbox() != RESULT_DONE)
+                status = 1;
             break;
         }
         int result = run_command(line.c_str(), false);
@@ -73,7 +77,7 @@ int command_loop() {
             break;
     }
     leave_resume_point();
-    return 0;
+    return status;
 }
 
 } // namespace

@@ -91,10 +91,7 @@ std::optional<unsigned> next_sequence() {
     mailbox_lock lock;
     lock_result taken = take_mailbox_lock(path.c_str(), true, lock);
     if (taken != LOCK_TAKEN) {
-        if (taken == LOCK_BUSY)
-            report_lock_busy(path.c_str());
-        else
-            rt::perrorf("%s", path.c_str());
+        report_lock_failure(taken, path.c_str(), "%s");
         return std::nullopt;
     }
     unsigned value = read_sequence(lock.handle);

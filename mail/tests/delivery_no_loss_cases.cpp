@@ -57,7 +57,7 @@ pid_t start_mail(const fixture &f, const std::vector<std::string> &args, const s
         ::dup2(out, 1);
         if (::chdir(f.directory.c_str()) != 0)
             ::_exit(126);
-        std::string command = shell_prefix + "exec " + harness::bin_dir() + "/mail";
+        std::string command = shell_prefix + "exec " + harness::program_path("mail");
         for (const std::string &arg : args)
             command += " '" + arg + "'";
         std::vector<std::string> env = {"LOGNAME=me", "ROOTDIR=" + f.directory + "/root", "TZ=GMT",

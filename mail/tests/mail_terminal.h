@@ -60,7 +60,7 @@ public:
             if (const char *value = std::getenv(name))
                 env.push_back(std::string(name) + "=" + value);
         env.insert(env.end(), environment.begin(), environment.end());
-        std::string command = "cd " + terminal::shell_quote(home_) + " && " + harness::bin_dir() + "/mail";
+        std::string command = "cd " + terminal::shell_quote(home_) + " && " + harness::program_path("mail");
         if (!arguments.empty())
             command += " " + arguments;
         session_ = std::make_unique<terminal::session>(command, env, form);

@@ -106,28 +106,39 @@ TEST(MailMailbox, Summary) { harness::expect_cases(summary_cases); }
 
 const std::string kExtra = "From zed Mon Dec 21 14:00:00 2026\n\nlate\n";
 
+const std::string rewritten =
+    "\"" + kBoxPath + "\" was rewritten by another program; it and MBOX are left as they are\n";
+
+harness::ProgramCase failing(harness::ProgramCase c, int status = 1) {
+    c.expected_status = status;
+    return c;
+}
+
 const harness::ProgramCase concurrent_cases[] = {
     with_file(quitting("mail that arrived meanwhile is kept", kThree, "!cat extra >> " + kBox + "\nquit\n",
                        saved(1) + "New mail has arrived\n" + held(3), kNewHeld + kUnread + kExtra, kRead),
               "extra", kExtra),
-    // Same size, other bytes: another program rewrote the mailbox.
-    with_file(quitting("a rewritten mailbox is left alone", kThree, "!cp other " + kBox + "\nquit\n",
-                       "\"" + kBoxPath + "\" was rewritten by another program; it and MBOX are left as they are\n",
-                       kNew + kUnread + std::string(kRead.size(), '='), ""),
-              "other", kNew + kUnread + std::string(kRead.size(), '=')),
-    quitting("a shortened mailbox is left alone", kThree, "!: > " + kBox + "\nquit\n",
-             "\"" + kBoxPath + "\" was rewritten by another program; it and MBOX are left as they are\n", "", ""),
+    // Same size, other bytes: another program rewrote the mailbox.  The
+    // quit fails (the user may try again or leave with exit), and so does
+    // the one at the end of input, which makes the status 1.
+    failing(with_file(quitting("a rewritten mailbox is left alone", kThree, "!cp other " + kBox + "\nquit\n",
+                               rewritten + rewritten, kNew + kUnread + std::string(kRead.size(), '='), ""),
+                      "other", kNew + kUnread + std::string(kRead.size(), '='))),
+    failing(quitting("a shortened mailbox is left alone", kThree, "!: > " + kBox + "\nquit\nexit\n", rewritten, "",
+                     ""),
+            0),
 };
 
 TEST(MailMailbox, OtherPrograms) { harness::expect_cases(concurrent_cases); }
 
-// A lock held by another program: the quit gives up after a few seconds and
-// leaves everything; exit then leaves.
+// A lock held by another program: the quit gives up at the lock deadline
+// (shortened here) and leaves everything; exit then leaves.
 TEST(MailMailbox, LockHeldElsewhere) {
     harness::ProgramCase c = quitting("locked", kThree, "quit\nexit\n",
                                       "\"" + kBoxPath + "\" is locked by another program; try again later\n", kThree,
                                       "");
     c.files.push_back(file(kBox + ".lock", ""));
+    c.env.push_back("MAIL_LOCK_WAIT=100");
     harness::expect_case(c);
 }
 

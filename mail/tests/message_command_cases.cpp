@@ -168,6 +168,7 @@ TEST(MailMessageCommands, SaveWaitsForTheLock) {
                                                            marked(kPathLine)),
                                                  "out", kOld),
                                        "out.lock", "");
+    c.env.push_back("MAIL_LOCK_WAIT=100");
     c.expected_files = {file("out", kOld)};
     harness::expect_case(c);
 }

@@ -197,7 +197,7 @@ class PythonsLock(unittest.TestCase):
         box = mailbox.mbox(f.box)
         box.lock()
         try:
-            result = f.run_mail("quit\nexit\n")
+            result = f.run_mail("quit\nexit\n", MAIL_LOCK_WAIT="200")
         finally:
             box.unlock()
             box.close()
@@ -263,7 +263,7 @@ class FullDisk(unittest.TestCase):
                 box_before = read(f.box)
                 mbox_before = read(f.mbox)
                 result = f.run_mail(MAIL_FAULT=point)
-                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertIn(b"no space left on device", result.stderr)
                 self.assertEqual(read(f.box), box_before)
                 self.assertEqual(read(f.mbox), mbox_before)
@@ -283,7 +283,7 @@ class FullDisk(unittest.TestCase):
         f.add(f.box, [make_message("big%d" % i, extra_lines=600) for i in range(60)])
         before = read(f.box)
         result = f.run_mail()
-        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.returncode, 1, result.stderr)
         self.assertIn(b"no space left on device", result.stderr)
         self.assertEqual(read(f.box), before)
         f.assert_every_message_once(self)

@@ -25,6 +25,9 @@
 #ifndef SUITE_SOURCE_DIR
 #define SUITE_SOURCE_DIR "."
 #endif
+#ifndef SUITE_TEST_PROGRAM_DIR
+#define SUITE_TEST_PROGRAM_DIR "build/test-bin/programs"
+#endif
 
 namespace harness {
 
@@ -77,7 +80,7 @@ void create_files(const std::vector<FileSpec> &files, const std::string &directo
         if (file < 0 || dup2(file, 1) < 0) _exit(126);
         ::close(file);
     }
-    std::string path = bin_dir() + "/" + c.program;
+    std::string path = program_path(c.program);
     std::vector<std::string> args;
     args.push_back(c.argv0.empty() ? path : substitute(c.argv0, directory));
     for (const std::string &a : c.args) args.push_back(substitute(a, directory));
@@ -142,6 +145,13 @@ void pump(int in_fd, const std::string &input, int out_fd, int err_fd, RunResult
 std::string bin_dir() {
     const char *override_dir = std::getenv("SUITE_BIN_DIR");
     return override_dir ? override_dir : SUITE_BIN_DIR;
+}
+
+std::string program_path(const std::string &program) {
+    std::string test_build = std::string(SUITE_TEST_PROGRAM_DIR) + "/" + program;
+    if (std::getenv("SUITE_BIN_DIR") == nullptr && ::access(test_build.c_str(), X_OK) == 0)
+        return test_build;
+    return bin_dir() + "/" + program;
 }
 
 std::string source_dir() { return SUITE_SOURCE_DIR; }

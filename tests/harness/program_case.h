@@ -29,7 +29,7 @@ struct FileSpec {
 
 struct ProgramCase {
     std::string name;
-    std::string program;                      // file name in build/bin
+    std::string program;                      // file name in build/bin (see program_path)
     std::vector<std::string> args;            // after argument 0
     std::string stdin_text;
     std::vector<std::string> env;             // "NAME=value" added to the base environment
@@ -62,6 +62,10 @@ struct RunResult {
 std::vector<std::string> base_environment(const std::string &directory);
 
 std::string bin_dir();
+// Where a program is run from: its test build (build/test-bin/programs),
+// where it has one, else build/bin; always build/bin when SUITE_BIN_DIR
+// names the programs to test.
+std::string program_path(const std::string &program);
 std::string source_dir();
 
 // Runs the case in a new scratch directory and leaves the directory in place

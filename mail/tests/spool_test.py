@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""mail in a shared spool: the mailbox directory is root:mail 2775, as the
+host's own spool is, so a user cannot create files beside the mailbox.  The
+test makes a user of its own and runs mail as that user; deliverers run as
+root and take the dot lock (through the host's helper), the fcntl lock, or
+both (Python's mailbox module).  Every message must be found exactly once,
+byte for byte.
+
+Usage: spool_test.py <path of the test build of mail>
+Environment: MAIL_SPOOL_ROUNDS (quits raced by the deliverers, default 12).
+"""
+import fcntl
+import grp
+import mailbox
+import os
+import pwd
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from no_loss_test import contents, make_message, read, stored_body  # noqa: E402
+
+MAIL = None
+USER = "spooltest%d" % os.getpid()
+HELPER = shutil.which("dotlockfile")
+
+
+def needs_helper(test):
+    if HELPER is None:
+        print("skipped: needs dotlockfile (liblockfile-bin)")
+        test.skipTest("needs dotlockfile")
+
+
+class Spool:
+    """A spool directory under ROOTDIR, the user's mailbox in it (user:mail
+    0660) and the user's home, where MBOX lives."""
+
+    def __init__(self, test):
+        self.dir = tempfile.mkdtemp(prefix="mail-spool-")
+        test.addCleanup(shutil.rmtree, self.dir, True)
+        os.chmod(self.dir, 0o755)
+        self.root = os.path.join(self.dir, "root")
+        self.spool = os.path.join(self.root, "usr", "mail")
+        os.makedirs(self.spool)
+        os.chown(self.spool, 0, grp.getgrnam("mail").gr_gid)
+        os.chmod(self.spool, 0o2775)
+        self.home = os.path.join(self.dir, "home")
+        os.mkdir(self.home, 0o755)
+        self.uid = pwd.getpwnam(USER).pw_uid
+        os.chown(self.home, self.uid, -1)
+        self.box = os.path.join(self.spool, USER)
+        self.mbox = os.path.join(self.home, "mbox")
+        self.expected = {}
+        open(self.box, "wb").close()
+        os.chown(self.box, self.uid, grp.getgrnam("mail").gr_gid)
+        os.chmod(self.box, 0o660)
+
+    def env(self, **extra):
+        env = {"PATH": "/usr/bin:/bin", "HOME": self.home, "TMPDIR": self.home, "ROOTDIR": self.root,
+               "LOGNAME": USER, "SHELL": "/bin/sh", "quiet": "", "header": ""}
+        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
+        env.update(extra)
+        return env
+
+    def run_mail(self, commands="quit\n", args=("-N",), **extra):
+        return subprocess.run([MAIL] + list(args), input=commands.encode(), capture_output=True,
+                              env=self.env(**extra), user=self.uid, group=grp.getgrnam("users").gr_gid,
+                              extra_groups=[], cwd=self.home, timeout=120)
+
+    def deliver(self, message):
+        """Python's mailbox module: the dot lock and the fcntl lock."""
+        while True:
+            box = mailbox.mbox(self.box)
+            try:
+                box.lock()
+            except mailbox.ExternalClashError:
+                box.close()
+                time.sleep(0.002)
+                continue
+            box.add(message)
+            self.expected[message["Message-ID"]] = stored_body(message)
+            box.flush()
+            box.unlock()
+            box.close()
+            return
+
+    def append_raw(self, message):
+        """The bytes a deliverer appends; the caller holds the lock it honours."""
+        with open(self.box, "ab") as out:
+            out.write(message.as_bytes(unixfrom=True).replace(b"\nFrom the", b"\n>From the") + b"\n")
+        self.expected[message["Message-ID"]] = stored_body(message)
+
+    def deliver_with_dot_lock_only(self, message):
+        lock = self.box + ".lock"
+        while subprocess.run([HELPER, "-q", "-l", "-r", "0", "-p", lock]).returncode != 0:
+            time.sleep(0.002)
+        try:
+            self.append_raw(message)
+        finally:
+            subprocess.run([HELPER, "-q", "-u", lock])
+
+    def deliver_with_fcntl_only(self, message):
+        with open(self.box, "ab") as out:
+            fcntl.lockf(out, fcntl.LOCK_EX)
+            self.append_raw(message)
+            fcntl.lockf(out, fcntl.LOCK_UN)
+
+    def assert_every_message_once(self, test):
+        found = contents(self.box) + contents(self.mbox)
+        ids = [ident for ident, _ in found]
+        test.assertEqual(sorted(ids), sorted(self.expected), "messages lost or doubled")
+        for ident, body in found:
+            test.assertEqual(body, self.expected[ident], "body of %s changed" % ident)
+
+
+class DotLock(unittest.TestCase):
+    def test_quit_in_the_spool(self):
+        needs_helper(self)
+        s = Spool(self)
+        for i in range(6):
+            s.deliver(make_message("m%d" % i, read=i < 2))
+        result = s.run_mail()
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn(b"Saved 2 messages", result.stdout)
+        self.assertIn(b"Held 4 messages", result.stdout)
+        self.assertEqual(os.listdir(s.spool), [USER])
+        s.assert_every_message_once(self)
+
+    def test_no_dot_lock_no_rewrite(self):
+        s = Spool(self)
+        for i in range(4):
+            s.deliver(make_message("m%d" % i, read=i < 2))
+        with open(s.mbox, "wb") as out:
+            out.write(b"")
+        os.chown(s.mbox, s.uid, -1)
+        box_before = read(s.box)
+        # Without the helper on PATH no dot lock can be made in the spool.
+        result = s.run_mail("quit\n", PATH="/nonexistent")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn(b"No lock file can be made for \"%s\"; it is left as it is" % s.box.encode(), result.stdout)
+        self.assertNotIn(b"Saved", result.stdout)
+        self.assertEqual(read(s.box), box_before)
+        self.assertEqual(read(s.mbox), b"")
+
+    def test_deliverers_racing_quits(self):
+        needs_helper(self)
+        s = Spool(self)
+        for i in range(10):
+            s.deliver(make_message("start%d" % i, read=i % 2 == 0))
+        rounds = int(os.environ.get("MAIL_SPOOL_ROUNDS", "12"))
+        deliverers = [s.deliver, s.deliver_with_dot_lock_only, s.deliver_with_fcntl_only]
+        errors = []
+        running = []
+
+        def deliver(kind, how):
+            try:
+                for i in range(rounds * 3):
+                    how(make_message("%s%d" % (kind, i), read=i % 3 == 0))
+                    time.sleep(random.random() * 0.01)
+            except Exception as e:  # reported by the main thread
+                errors.append(e)
+
+        for kind, how in zip(("python", "dot", "fcntl"), deliverers):
+            running.append(threading.Thread(target=deliver, args=(kind, how)))
+            running[-1].start()
+        quits = 0
+        while any(t.is_alive() for t in running) or quits < rounds:
+            result = s.run_mail()
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            quits += 1
+        for t in running:
+            t.join()
+        self.assertEqual(errors, [])
+        s.run_mail()
+        s.assert_every_message_once(self)
+
+
+class StaleLocks(unittest.TestCase):
+    """A lock in the way is waited for until the deadline, never for ever; a
+    stale one that cannot be removed is reported at once."""
+
+    def test_old_directory_in_the_spool(self):
+        needs_helper(self)
+        s = Spool(self)
+        s.deliver(make_message("m", read=True))
+        before = read(s.box)
+        os.mkdir(s.box + ".lock")
+        old = time.time() - 3600
+        os.utime(s.box + ".lock", (old, old))
+        started = time.monotonic()
+        result = s.run_mail("quit\n", MAIL_LOCK_WAIT="300")
+        self.assertLess(time.monotonic() - started, 30)
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn(b"is an old lock that mail cannot remove", result.stdout)
+        self.assertEqual(read(s.box), before)
+
+    def test_others_old_lock_in_a_sticky_directory(self):
+        s = Spool(self)
+        s.deliver(make_message("m", read=True))
+        sticky = os.path.join(s.dir, "sticky")
+        os.mkdir(sticky)
+        os.chmod(sticky, 0o1777)
+        for name, make in (("file", lambda p: open(p, "w").close()),
+                           ("dangling", lambda p: os.symlink(os.path.join(s.dir, "nowhere"), p))):
+            with self.subTest(lock=name):
+                target = os.path.join(sticky, name)
+                make(target + ".lock")
+                old = time.time() - 3600
+                os.utime(target + ".lock", (old, old), follow_symlinks=False)
+                result = s.run_mail("save 1 %s\nexit\n" % target, MAIL_LOCK_WAIT="300")
+                self.assertIn(b"\"%s.lock\" is an old lock that mail cannot remove" % target.encode(), result.stdout)
+                self.assertFalse(os.path.exists(target))
+
+    def test_fresh_lock_is_waited_for_until_the_deadline(self):
+        s = Spool(self)
+        s.deliver(make_message("m", read=True))
+        before = read(s.box)
+        open(s.box + ".lock", "w").close()
+        result = s.run_mail("quit\n", MAIL_LOCK_WAIT="300")
+        self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
+        self.assertIn(b"is locked by another program; try again later", result.stdout)
+        self.assertEqual(read(s.box), before)
+
+
+def setUpModule():
+    subprocess.run(["useradd", "-M", "-N", "-g", "users", "-s", "/usr/sbin/nologin", USER], check=True,
+                   capture_output=True)
+
+
+def tearDownModule():
+    subprocess.run(["userdel", USER], capture_output=True)
+
+
+if __name__ == "__main__":
+    MAIL = os.path.abspath(sys.argv.pop(1))
+    if os.geteuid() != 0 or shutil.which("useradd") is None:
+        print("skipped: needs root")
+        sys.exit(77)
+    unittest.main()
