@@ -4,6 +4,7 @@
 // rewrote, and a mailbox another program holds locked.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "mail/tests/mail_fixture.h"
@@ -140,6 +141,17 @@ TEST(MailMailbox, LockHeldElsewhere) {
     c.files.push_back(file(kBox + ".lock", ""));
     c.env.push_back("MAIL_LOCK_WAIT=100");
     harness::expect_case(c);
+}
+
+// The program that is installed has no fault points: MAIL_FAULT changes
+// nothing there (the tests run the test build, where it kills the quit).
+TEST(MailMailbox, InstalledProgramHasNoFaultPoints) {
+    harness::ProgramCase c =
+        quitting("MAIL_FAULT is inert", kThree, "quit\n", saved(1) + held(2), kNewHeld + kUnread, kRead);
+    c.env.push_back("MAIL_FAULT=journal");
+    ::setenv("SUITE_BIN_DIR", harness::bin_dir().c_str(), 1);   // build/bin, not the test build
+    harness::expect_case(c);
+    ::unsetenv("SUITE_BIN_DIR");
 }
 
 } // namespace
