@@ -2,6 +2,7 @@
 
 #include "mail/address_list.h"
 #include "mail/login_name.h"
+#include "mail/mime_headers.h"
 #include "mail/sender_identity.h"
 
 namespace mail {
@@ -24,11 +25,13 @@ void append_escaped_body(std::string &text, std::string_view body) {
 
 } // namespace
 
-std::string header_block(const outgoing_message &message, list_form form) {
+std::string header_block(const outgoing_message &message, list_form form, std::string_view body) {
     std::string text = format_address_list(message.to, "To: ", form);
     if (message.subject)
-        text += "Subject: " + *message.subject + "\n";
+        text += "Subject: " + subject_field_text(*message.subject) + "\n";
     text += format_address_list(message.cc, "Cc: ", form);
+    if (needs_mime_fields(body, message.subject))
+        text += mime_field_lines();
     return text;
 }
 
@@ -38,7 +41,7 @@ std::string delivered_text(std::string_view body, message_route route) {
     if (route == message_route::remote)
         text += " remote from " + local_system_name();
     text += '\n';
-    text += header_block(message, message.form());
+    text += header_block(message, message.form(), body);
     text += '\n';
     append_escaped_body(text, body);
     text += '\n';
@@ -46,7 +49,7 @@ std::string delivered_text(std::string_view body, message_route route) {
 }
 
 std::string internet_text(std::string_view body) {
-    std::string text = header_block(outgoing(), list_form::commas);
+    std::string text = header_block(outgoing(), list_form::commas, body);
     text += '\n';
     text.append(body);
     if (!body.empty() && body.back() != '\n')

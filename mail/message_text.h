@@ -11,8 +11,10 @@
 // transport stores the message as its mailboxes need it.  Date:, From: and
 // Message-ID: are the transport's (it adds them).
 //
-// The header is To:, Subject: and Cc: (the Bcc list is never written),
-// assembled by header_block alone for every route.
+// The header is To:, Subject: and Cc: (the Bcc list is never written), and
+// for a body or subject with bytes above 127 the MIME fields of 8-bit text
+// with the subject as encoded words (mime_headers.h), assembled by
+// header_block alone for every route.
 #pragma once
 
 #include <string>
@@ -24,7 +26,7 @@ namespace mail {
 
 enum class message_route { local, remote };
 
-std::string header_block(const outgoing_message &message, list_form form);
+std::string header_block(const outgoing_message &message, list_form form, std::string_view body);
 
 std::string delivered_text(std::string_view body, message_route route);
 std::string internet_text(std::string_view body);

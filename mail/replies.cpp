@@ -13,6 +13,7 @@
 #include "mail/commands.h"
 #include "mail/login_name.h"
 #include "mail/message_table.h"
+#include "mail/mime_display.h"
 #include "mail/program_state.h"
 #include "mail/reply_addresses.h"
 #include "mail/send_message.h"
@@ -74,7 +75,7 @@ void take_reply_header(const message_record &m, bool everyone) {
     for (unsigned long n = 0; n < header_lines && read_text_line(stream, line); ++n) {
         line = without_line_end(line);
         if (!message.subject && begins_with(line, "Subject: ")) {
-            std::string subject = line.substr(9);
+            std::string subject = decoding_on() ? decoded_header_value(line.substr(9)) : line.substr(9);
             message.subject = begins_with_re(subject) ? subject : "Re: " + subject;
         }
         if (!everyone)

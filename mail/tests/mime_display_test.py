@@ -129,13 +129,13 @@ class Fixture:
                 box.add(b"From ann@example.org Thu Jan  1 00:00:00 1970\n" + m)
                 continue
             entry = mailbox.mboxMessage(m.as_bytes())
-            entry.set_from("ann@example.org", time.gmtime(0))
+            entry.set_from(m["From"] if "@" not in m["From"] else "ann@example.org", time.gmtime(0))
             box.add(entry)
         box.close()
         self.parsed = [email.message_from_bytes(m.as_bytes() if not isinstance(m, bytes) else m,
                                                 policy=email.policy.default) for m in messages]
 
-    def run(self, commands, **extra):
+    def env(self, **extra):
         env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "TMPDIR": self.dir,
                "ROOTDIR": os.path.join(self.dir, "root"), "LOGNAME": "joe", "SHELL": "/bin/sh",
                "quiet": "", "prompt": ""}
@@ -143,8 +143,11 @@ class Fixture:
             if name in os.environ:
                 env[name] = os.environ[name]
         env.update(extra)
+        return env
+
+    def run(self, commands, **extra):
         done = subprocess.run([MAIL, "-N"], input=(commands + "exit\n").encode(), capture_output=True,
-                              env=env, timeout=120)
+                              env=self.env(**extra), timeout=120)
         if done.stderr:
             raise AssertionError("mail wrote to standard error: %r" % done.stderr)
         return done.stdout
@@ -263,6 +266,40 @@ class SavePart(unittest.TestCase):
             m = email.message_from_bytes(m.as_bytes(), policy=email.policy.default)
             self.assertEqual(m["Subject"], "Lunch on Friday")
             self.assertEqual(m.get_body(("plain",)).get_content(), "Shall we meet at noon, at the café?\nAnn\n")
+
+
+class Replies(unittest.TestCase):
+    def read_back(self, path):
+        box = mailbox.mbox(path)
+        self.addCleanup(box.close)
+        return [email.message_from_bytes(m.as_bytes(), policy=email.policy.default) for m in box]
+
+    def test_a_reply_quotes_decoded_text_and_is_sent_as_utf8(self):
+        original = message("Grüße aus Köln", sender="ann")
+        original.replace_header("To", "joe")
+        original.set_content("Wie geht's? Schöne Grüße.\n", charset="utf-8", cte="base64")
+        f = Fixture(self, [original])
+        f.run("reply 1\n~m 1\nSehr gut, danke – bis bald.\n~.\n")
+        replies = self.read_back(os.path.join(f.dir, "root", "usr", "mail", "ann"))
+        self.assertEqual(len(replies), 1)
+        reply = replies[0]
+        self.assertEqual(reply["Subject"], "Re: Grüße aus Köln")
+        self.assertEqual(reply["MIME-Version"], "1.0")
+        self.assertEqual(reply.get_content_type(), "text/plain")
+        self.assertEqual(reply.get_content_charset(), "utf-8")
+        self.assertEqual(reply["Content-Transfer-Encoding"], "8bit")
+        body = reply.get_content()
+        self.assertIn("\tSubject: Grüße aus Köln\n", body)
+        self.assertIn("\tWie geht's? Schöne Grüße.\n", body)
+        self.assertIn("\nSehr gut, danke – bis bald.\n", body)
+
+    def test_ascii_mail_is_sent_as_before(self):
+        f = Fixture(self, [])
+        subprocess.run([MAIL, "-s", "plain", "bob"], input=b"just ascii\n", env=f.env(), check=True,
+                       capture_output=True, timeout=60)
+        with open(os.path.join(f.dir, "root", "usr", "mail", "bob"), "rb") as box:
+            text = box.read()
+        self.assertEqual(text.split(b"\n", 1)[1], b"To: bob\nSubject: plain\n\njust ascii\n\n")
 
 
 class NotMime(unittest.TestCase):

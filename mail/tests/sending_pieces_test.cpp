@@ -73,6 +73,21 @@ TEST(MessageText, InternetFormForTheTransport) {
     clear_outgoing();
 }
 
+// 8-bit text is declared as such (mailboxes take the same header, as the
+// reply round trip shows); ASCII text never is.
+TEST(MessageText, MimeFieldsForEightBitTextOnly) {
+    clear_outgoing();
+    outgoing().to = typed("ann");
+    outgoing().subject = "Re: caf\xC3\xA9";
+    const std::string fields = "Subject: Re: =?UTF-8?B?Y2Fmw6k=?=\nMIME-Version: 1.0\n"
+                               "Content-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: 8bit\n\n";
+    EXPECT_EQ("To: ann\n" + fields + "ok\n", internet_text("ok\n"));
+    outgoing().subject = "ascii";
+    EXPECT_NE(internet_text("na\xC3\xAFve\n").find("charset=UTF-8\n"), std::string::npos);
+    EXPECT_EQ(internet_text("plain\n"), "To: ann\nSubject: ascii\n\nplain\n");
+    clear_outgoing();
+}
+
 TEST(ReplyAddresses, RelativeToTheSender) {
     struct {
         const char *word, *sender, *expected;
