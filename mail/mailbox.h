@@ -27,8 +27,8 @@ int quit_mailbox();
 // The sender and date of a "From " line, and the subject of a "Subject: "
 // line, into a record as loading takes them (also used for an edited
 // message).
-void take_from_line(message_record &m, const std::string &line);
-void take_subject(message_record &m, const std::string &line);
+void take_from_line(message_record &m, std::string_view line);
+void take_subject(message_record &m, std::string_view line);
 
 // Writes one message with its "Status: " line brought up to date; false
 // when writing failed.

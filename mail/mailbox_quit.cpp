@@ -14,6 +14,7 @@
 #include "mail/mailbox_lock.h"
 #include "mail/mailbox_rewrite.h"
 #include "mail/mailbox_state.h"
+#include "mail/message_lines.h"
 #include "mail/message_table.h"
 #include "mail/program_state.h"
 #include "mail/text_lines.h"
@@ -62,7 +63,7 @@ bool append_from_handle(int handle, long offset, long length, std::FILE *to) {
 bool loaded_bytes_unchanged(int handle) {
     const loaded_file_facts &facts = loaded_facts();
     static char buffer[BLOCK];
-    uint64_t hash = CHECKSUM_START;
+    content_checksum sum;
     long at = 0;
     while (at < facts.size) {
         long want = facts.size - at < BLOCK ? facts.size - at : BLOCK;
@@ -71,10 +72,10 @@ bool loaded_bytes_unchanged(int handle) {
         int got = rt::read(handle, buffer, static_cast<unsigned>(want));
         if (got <= 0)
             return false;
-        hash = checksum_bytes(hash, buffer, static_cast<std::size_t>(got));
+        sum.add(buffer, static_cast<std::size_t>(got));
         at += got;
     }
-    return hash == facts.checksum;
+    return sum.value() == facts.checksum;
 }
 
 // Writes every message whose fate is `wanted` to the scratch file and counts
@@ -200,28 +201,35 @@ int quit_locked(const char *path, mailbox_lock &box) {
 } // namespace
 
 bool copy_with_status(const message_record &m, std::FILE *stream) {
-    std::FILE *from = message_stream(m);
-    if (from == nullptr || std::fseek(from, m.offset, SEEK_SET) != 0)
-        return false;
+    message_lines text(m);
     const char *status = state_of(m) == STATE_READ ? "RO" : "O";
-    bool written = false;
-    std::string line;
-    for (unsigned long number = 1; number <= m.lines && read_text_line(from, line); ++number) {
-        if (!written && m.header_end != 0 && number <= m.header_end &&
-            (number == m.header_end || begins_with(line, "Status: "))) {
-            const char *ending = line.size() >= 2 && line[line.size() - 2] == '\r' ? "\r\n" : "\n";
-            std::fprintf(stream, "Status: %s%s", status, ending);
-            written = true;
-            if (number != m.header_end)
-                continue;
+    line_piece piece;
+    // The header line by line, up to the place of the "Status: " line: an
+    // old one is replaced (all its pieces), else the line goes before the
+    // separator.
+    bool replacing = false;
+    while (m.header_end != 0 && text.next_piece(piece)) {
+        unsigned long number = text.line_number();
+        if (piece.starts_line && (number == m.header_end || piece.begins_with("Status: ")))
+            replacing = number != m.header_end;
+        if (replacing && !piece.ends_line)
+            continue;
+        if (replacing || number == m.header_end) {
+            bool crlf = piece.text.size() >= 2 && piece.text[piece.text.size() - 2] == '\r';
+            std::fprintf(stream, "Status: %s%s", status, crlf ? "\r\n" : "\n");
+            if (!replacing)
+                std::fwrite(piece.text.data(), 1, piece.text.size(), stream);
+            break;
         }
-        std::fwrite(line.data(), 1, line.size(), stream);
+        std::fwrite(piece.text.data(), 1, piece.text.size(), stream);
     }
+    while (text.next_block(piece))
+        std::fwrite(piece.text.data(), 1, piece.text.size(), stream);
     // The last message of a file may lack its newline; written before
     // another one, it would swallow that one's "From " line.
-    if (!line.empty() && line.back() != '\n')
+    if (text.ended_without_newline())
         std::fputc('\n', stream);
-    return !std::ferror(stream);
+    return !text.failed() && !std::ferror(stream);
 }
 
 int quit_mailbox() {

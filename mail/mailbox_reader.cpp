@@ -12,8 +12,8 @@
 #include "mail/mailbox_rewrite.h"
 #include "mail/mailbox_state.h"
 #include "mail/message_table.h"
+#include "mail/line_reader.h"
 #include "mail/mime_display.h"
-#include "mail/text_lines.h"
 #include "runtime/errors.h"
 #include "runtime/handles.h"
 #include "runtime/paths.h"
@@ -30,7 +30,7 @@ bool ends_word(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 
 // The text of the line from `at` on, blanks before it skipped, without the
 // line's end, cut to what the field holds.
-void copy_field(char *field, std::size_t room, const std::string &line, std::size_t at) {
+void copy_field(char *field, std::size_t room, std::string_view line, std::size_t at) {
     while (at < line.size() && is_blank(line[at]))
         ++at;
     std::size_t length = 0;
@@ -43,7 +43,7 @@ void copy_field(char *field, std::size_t room, const std::string &line, std::siz
 } // namespace
 
 // Sender and date from a "From " line.
-void take_from_line(message_record &m, const std::string &line) {
+void take_from_line(message_record &m, std::string_view line) {
     std::size_t at = 5;
     while (at < line.size() && is_blank(line[at]))
         ++at;
@@ -56,7 +56,7 @@ void take_from_line(message_record &m, const std::string &line) {
     copy_field(m.date, sizeof m.date, line, at);
 }
 
-void take_subject(message_record &m, const std::string &line) { copy_field(m.subject, sizeof m.subject, line, 9); }
+void take_subject(message_record &m, std::string_view line) { copy_field(m.subject, sizeof m.subject, line, 9); }
 
 namespace {
 
@@ -67,9 +67,10 @@ struct load_progress {
     unsigned first_unread = 0;
 };
 
-void header_line(load_progress &p, const std::string &line) {
+// A header line, seen by its first piece.
+void header_line(load_progress &p, const line_piece &line) {
     message_record &m = *p.latest;
-    if (is_empty_line(line)) {
+    if (line.is_empty_line()) {
         m.header_end = m.lines;
         p.header_ended = true;
         if (state_of(m) == STATE_NEW) {
@@ -79,53 +80,64 @@ void header_line(load_progress &p, const std::string &line) {
         } else if (state_of(m) == STATE_UNREAD && p.first_unread == 0) {
             p.first_unread = message_count();
         }
-    } else if (begins_with(line, "Subject: ")) {
-        take_subject(m, line);
-    } else if (is_mime_version_line(line)) {
+    } else if (line.begins_with("Subject: ")) {
+        take_subject(m, line.text);
+    } else if (is_mime_version_line(std::string(line.text.substr(0, 14)))) {   // all the test looks at
         m.flags |= MESSAGE_MIME;
-    } else if (begins_with(line, "Status: ") && line.size() > 8) {
-        if (line[8] == 'O') {
+    } else if (line.begins_with("Status: ") && line.text.size() > 8) {
+        if (line.text[8] == 'O') {
             set_state(m, STATE_UNREAD);
             count_unread_message();
-        } else if (line[8] == 'R') {
+        } else if (line.text[8] == 'R') {
             set_state(m, STATE_READ);
         }
     }
 }
 
-// Reads every line; false when memory ran out (reported).
+// The first piece of a line: a new message, a line of the latest one, or a
+// line before the first message.  False when memory ran out (reported).
+bool take_line(load_progress &p, const line_piece &line, long offset) {
+    if (line.begins_with("From ")) {
+        p.latest = add_message();
+        if (p.latest == nullptr) {
+            rt::perrorf("message header buffer");
+            return false;
+        }
+        p.latest->offset = offset;
+        p.latest->lines = 1;
+        p.header_ended = false;
+        take_from_line(*p.latest, line.text);
+    } else if (p.latest != nullptr) {
+        ++p.latest->lines;
+        if (!p.header_ended)
+            header_line(p, line);
+    }
+    return true;
+}
+
+// Reads every line, in pieces of bounded size; false when memory ran out
+// (reported).
 bool load_lines(std::FILE *stream) {
     load_progress p;
-    std::string line;
+    line_reader reader(stream, 0);
+    line_piece piece;
     long offset = 0;
-    uint64_t hash = CHECKSUM_START;
+    content_checksum sum;
     bool complete = true;
-    while (!interrupt_pending() && read_text_line(stream, line)) {
-        hash = checksum_bytes(hash, line.data(), line.size());
-        if (begins_with(line, "From ")) {
-            p.latest = add_message();
-            if (p.latest == nullptr) {
-                rt::perrorf("message header buffer");
-                complete = false;
-                break;
-            }
-            p.latest->offset = offset;
-            p.latest->lines = 1;
-            p.latest->size = line.size();
-            p.header_ended = false;
-            take_from_line(*p.latest, line);
-        } else if (p.latest == nullptr) {
-            facts.preamble_size += static_cast<long>(line.size());
-        } else {
-            ++p.latest->lines;
-            p.latest->size += line.size();
-            if (!p.header_ended)
-                header_line(p, line);
+    while (!interrupt_pending() && reader.next_piece(piece)) {
+        if (piece.starts_line && !take_line(p, piece, offset)) {
+            complete = false;
+            break;
         }
-        offset += static_cast<long>(line.size());
+        sum.add(piece.text.data(), piece.text.size());
+        if (p.latest != nullptr)
+            p.latest->size += piece.text.size();
+        else
+            facts.preamble_size += static_cast<long>(piece.text.size());
+        offset += static_cast<long>(piece.text.size());
     }
     facts.size = offset;
-    facts.checksum = hash;
+    facts.checksum = sum.value();
     unsigned count = message_count();
     set_current_message(p.first_new ? p.first_new : p.first_unread ? p.first_unread : count ? 1 : 0);
     return complete;
@@ -144,14 +156,6 @@ std::FILE *open_for_reading(const char *path) {
 } // namespace
 
 loaded_file_facts &loaded_facts() { return facts; }
-
-uint64_t checksum_bytes(uint64_t hash, const char *bytes, std::size_t length) {
-    for (std::size_t i = 0; i < length; ++i) {
-        hash ^= static_cast<unsigned char>(bytes[i]);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
 
 unsigned read_mailbox(const char *path) {
     finish_interrupted_rewrite(path);

@@ -17,8 +17,22 @@ struct loaded_file_facts {
 
 loaded_file_facts &loaded_facts();
 
-// 64-bit FNV-1a, continued from `hash` (start with CHECKSUM_START).
-constexpr uint64_t CHECKSUM_START = 14695981039346656037ull;
-uint64_t checksum_bytes(uint64_t hash, const char *bytes, std::size_t length);
+// A 64-bit checksum of a stream of bytes, the same whatever pieces they
+// come in; four lanes of 8-byte words, so that a gigabyte costs a fraction
+// of a second.
+class content_checksum {
+public:
+    void add(const char *bytes, std::size_t length);
+    uint64_t value() const;
+
+private:
+    void add_stripe(const unsigned char *stripe);
+
+    static constexpr std::size_t STRIPE = 32;
+    uint64_t lanes_[4] = {0x60ea27eeadc0b5d6ull, 0xc2b2ae3d27d4eb4full, 0, 0x61c8864e7a143579ull};
+    unsigned char pending_[STRIPE] = {};
+    std::size_t pending_size_ = 0;
+    uint64_t total_ = 0;
+};
 
 } // namespace mail

@@ -8,9 +8,9 @@
 
 #include "mail/aliases.h"
 #include "mail/interrupts.h"
+#include "mail/message_lines.h"
 #include "mail/message_table.h"
 #include "mail/mime_display.h"
-#include "mail/text_lines.h"
 
 namespace mail {
 
@@ -25,13 +25,13 @@ bool same_letters(const char *a, const char *b, std::size_t length) {
 
 } // namespace
 
-bool hidden_by_ignore_list(const char *line, const char *const *ignored) {
-    const char *colon = std::strchr(line, ':');
-    if (colon == nullptr || ignored == nullptr)
+bool hidden_by_ignore_list(std::string_view line, const char *const *ignored) {
+    // The field is the text before the first ':' (a NUL ends the line's text).
+    std::size_t field = line.find_first_of(std::string_view(":\0", 2));
+    if (field == std::string_view::npos || line[field] != ':' || ignored == nullptr)
         return false;
-    std::size_t field = static_cast<std::size_t>(colon - line);
     for (const char *const *entry = ignored; *entry != nullptr; ++entry)
-        if (std::strlen(*entry) >= field && same_letters(*entry, line, field))
+        if (std::strlen(*entry) >= field && same_letters(*entry, line.data(), field))
             return true;
     return false;
 }
@@ -42,25 +42,31 @@ bool show_message(unsigned number, std::FILE *stream, unsigned long limit, int f
         return false;
     if ((flags & SHOW_DECODED) && (m->flags & MESSAGE_MIME) && decoding_on())
         return show_decoded_message(*m, number, stream, limit, flags);
-    std::FILE *from = message_stream(*m);
-    if (from == nullptr || std::fseek(from, m->offset, SEEK_SET) != 0)
+    if (message_stream(*m) == nullptr)
         return false;
+    message_lines text(*m);
     if (!(flags & SHOW_NO_NUMBER))
         std::fprintf(stream, "Message %2u:\n", number);
     const char *const *ignored = (flags & SHOW_ALL_HEADERS) ? nullptr : list_names(name_list::ignored);
-    std::string line;
+    line_piece piece;
     unsigned long shown = 0;
-    for (unsigned long at = 1; at <= m->lines && !interrupt_pending() && read_text_line(from, line); ++at) {
-        if (at <= m->header_end && hidden_by_ignore_list(line.c_str(), ignored))
+    // A line is hidden or shown by its first piece, which holds its field's
+    // name whenever an ignore entry could match it.
+    bool hiding = false;
+    while (!interrupt_pending() && text.next_piece(piece)) {
+        if (piece.starts_line) {
+            hiding = text.line_number() <= m->header_end && hidden_by_ignore_list(piece.text, ignored);
+            if (!hiding && (flags & SHOW_TAB_INDENT) && !piece.is_empty_line())
+                std::fputc('\t', stream);
+        }
+        if (hiding)
             continue;
-        if ((flags & SHOW_TAB_INDENT) && !is_empty_line(line))
-            std::fputc('\t', stream);
-        std::fwrite(line.data(), 1, line.size(), stream);
-        if (++shown == limit)
+        std::fwrite(piece.text.data(), 1, piece.text.size(), stream);
+        if (piece.ends_line && ++shown == limit)
             break;
     }
     set_state(*m, STATE_READ);
-    return !std::ferror(from) && !std::ferror(stream);
+    return !text.failed() && !std::ferror(stream);
 }
 
 } // namespace mail

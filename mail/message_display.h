@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 namespace mail {
 
@@ -26,6 +27,6 @@ bool show_message(unsigned number, std::FILE *stream, unsigned long limit, int f
 // The header line is hidden by the ignore list: it holds ':' and an entry
 // of the list begins with the text before the first ':' (compared over that
 // text's length, letter case aside).
-bool hidden_by_ignore_list(const char *line, const char *const *ignored);
+bool hidden_by_ignore_list(std::string_view line, const char *const *ignored);
 
 } // namespace mail

@@ -3,9 +3,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <new>
-#include <vector>
 
+#include "mail/line_reader.h"
 #include "mail/program_state.h"
 #include "runtime/errors.h"
 #include "runtime/handles.h"
@@ -16,7 +18,8 @@ namespace mail {
 namespace {
 
 struct table_state {
-    std::vector<message_record> messages;
+    // A deque grows without copying what it holds: no peak of twice the table.
+    std::deque<message_record> messages;
     unsigned current = 0;
     unsigned new_messages = 0;
     unsigned unread_messages = 0;
@@ -25,6 +28,8 @@ struct table_state {
     std::FILE *stream = nullptr;
     bool loaded = false;
     std::FILE *edited = nullptr;
+    std::unique_ptr<line_reader> stream_reader;
+    std::unique_ptr<line_reader> edited_reader;
 };
 
 // Never destroyed: the records and their senders stay reachable to the end.
@@ -51,6 +56,18 @@ void set_mailbox_loaded() { table.loaded = true; }
 
 std::FILE *message_stream(const message_record &m) {
     return (m.flags & MESSAGE_EDITED) ? table.edited : table.stream;
+}
+
+line_reader *message_reader(const message_record &m) {
+    std::FILE *stream = message_stream(m);
+    if (stream == nullptr)
+        return nullptr;
+    std::unique_ptr<line_reader> &reader = (m.flags & MESSAGE_EDITED) ? table.edited_reader : table.stream_reader;
+    if (reader == nullptr)
+        reader = std::make_unique<line_reader>(stream, m.offset);
+    else
+        reader->seek(m.offset);
+    return reader.get();
 }
 
 std::FILE *edited_message_file() {
@@ -103,12 +120,14 @@ void set_loaded_mailbox(const char *path, std::FILE *stream) {
     }
     table.name = strdup(path);
     table.stream = stream;
+    table.stream_reader.reset();
 }
 
 void close_mailbox_stream() {
     if (table.stream != nullptr)
         std::fclose(table.stream);
     table.stream = nullptr;
+    table.stream_reader.reset();
 }
 
 void forget_loaded_mailbox() {

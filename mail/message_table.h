@@ -71,6 +71,12 @@ void set_mailbox_loaded();
 // one, else the mailbox); readers position it at the record's offset first.
 std::FILE *message_stream(const message_record &m);
 
+// The reader of the file that holds a message, at the message's "From "
+// line; null when that file is not open.  One reader per file, kept between
+// calls, so that reading the messages in order reads the file once.
+class line_reader;
+line_reader *message_reader(const message_record &m);
+
 // The edited-message file, made and opened for update on first use; null
 // after "error in tempnam()" or "temporary file" was reported.
 std::FILE *edited_message_file();

@@ -11,6 +11,7 @@
 #include "mail/interrupts.h"
 #include "mail/mailbox.h"
 #include "mail/mailbox_append.h"
+#include "mail/message_lines.h"
 #include "mail/message_list.h"
 #include "mail/selected_messages.h"
 #include "mail/text_lines.h"
@@ -32,25 +33,28 @@ struct copy_totals {
 // Copies the message's lines after the first `skip` ones; false when its
 // stream could not be read or the target reported an error.
 bool copy_message(const message_record &m, unsigned long skip, std::FILE *to, copy_totals &totals) {
-    std::FILE *from = message_stream(m);
-    if (from == nullptr || std::fseek(from, m.offset, SEEK_SET) != 0)
+    if (message_stream(m) == nullptr)
         return false;
     if (m.lines > skip)
         totals.lines += m.lines - skip;
-    std::string line;
-    for (unsigned long at = 1; at <= m.lines && read_text_line(from, line); ++at) {
-        if (at <= skip)
-            continue;
-        std::fwrite(line.data(), 1, line.size(), to);
-        totals.characters += line.size();
+    message_lines text(m);
+    line_piece piece;
+    // The skipped lines are read piece by piece, the rest in blocks.
+    unsigned long skipped = 0;
+    while (skipped < skip && text.next_piece(piece))
+        if (piece.ends_line)
+            ++skipped;
+    while (text.next_block(piece)) {
+        std::fwrite(piece.text.data(), 1, piece.text.size(), to);
+        totals.characters += piece.text.size();
     }
     // A message that ends without a newline (the last one of a file) gets
     // one, so that the next message appended starts a line of its own.
-    if (!line.empty() && line.back() != '\n') {
+    if (text.ended_without_newline()) {
         std::fputc('\n', to);
         ++totals.characters;
     }
-    return !std::ferror(from) && !std::ferror(to);
+    return !text.failed() && !std::ferror(to);
 }
 
 // Every selected message into the append; false as soon as one fails or an
