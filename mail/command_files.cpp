@@ -9,6 +9,7 @@
 #include "mail/interpreter.h"
 #include "mail/interrupts.h"
 #include "mail/mailbox.h"
+#include "mail/regular_files.h"
 #include "mail/text_lines.h"
 #include "runtime/errors.h"
 #include "runtime/handles.h"
@@ -18,7 +19,10 @@
 namespace mail {
 
 int source_file(const char *path) {
-    int handle = rt::open(expand_folder_name(path), rt::OPEN_READ);
+    const char *name = expand_folder_name(path);
+    if (refuse_other_than_file(name, "command file"))
+        return RESULT_ERROR;
+    int handle = rt::open(name, rt::OPEN_READ);
     std::FILE *stream = handle >= 0 ? rt::fdopen(handle, "r") : nullptr;
     if (stream == nullptr) {
         if (handle >= 0)
@@ -51,7 +55,9 @@ int cmd_source(int) {
     // The file's own lines replace the current command line.
     std::string name = word;
     if (source_file(name.c_str()) == RESULT_ERROR) {
-        rt::perrorf("command file \"%s\"", name.c_str());
+        // A file that is there but is no regular file was reported already.
+        if (!is_other_than_file(expand_folder_name(name.c_str())))
+            rt::perrorf("command file \"%s\"", name.c_str());
         return RESULT_ERROR;
     }
     return RESULT_DONE;

@@ -37,6 +37,8 @@ void fault_point(const char *point) {
         rt::kill_process_now();
     if (armed(point, "term"))
         std::raise(SIGTERM);
+    if (armed(point, "int"))
+        std::raise(SIGINT);
 }
 
 bool fault_write_fails(const char *point) {

@@ -5,7 +5,8 @@
 // the environment variable MAIL_FAULT names a point:
 //   MAIL_FAULT=<point>        the process dies with SIGKILL at that point;
 //   MAIL_FAULT=<point>:fail   the write at that point fails as on a full disk;
-//   MAIL_FAULT=<point>:term   the process gets SIGTERM at that point.
+//   MAIL_FAULT=<point>:term   the process gets SIGTERM at that point;
+//   MAIL_FAULT=<point>:int    the process gets SIGINT (Ctrl-C) at that point.
 // And MAIL_LOCK_WAIT=<milliseconds> shortens every lock deadline, so the
 // tests of a busy lock need not wait the full deadline.
 #pragma once

@@ -11,9 +11,11 @@
 #include "mail/commands.h"
 #include "mail/folder_names.h"
 #include "mail/interpreter.h"
+#include "mail/interrupts.h"
 #include "mail/login_name.h"
 #include "mail/mailbox.h"
 #include "mail/message_table.h"
+#include "mail/regular_files.h"
 #include "mail/variables.h"
 #include "runtime/errors.h"
 #include "runtime/handles.h"
@@ -60,12 +62,14 @@ int cmd_folder(int) {
         std::fputs("No previous file.\n", stdout);
         return RESULT_ERROR;
     }
+    if (refuse_other_than_file(choice.path.c_str(), "mail file"))
+        return RESULT_ERROR;
     if (!can_open(choice.path.c_str()))
         return report_no_mail(choice, false);
     if (!is_loaded(choice.path.c_str()) && quit_mailbox() != RESULT_DONE)
         return RESULT_ERROR;
     if (read_mailbox(choice.path.c_str()) == 0)
-        return report_no_mail(choice, true);
+        return interrupt_pending() ? RESULT_ERROR : report_no_mail(choice, true);
     mailbox_summary(choice.path.c_str());
     return RESULT_DONE;
 }

@@ -17,6 +17,7 @@
 #include "mail/message_lines.h"
 #include "mail/message_table.h"
 #include "mail/program_state.h"
+#include "mail/regular_files.h"
 #include "mail/text_lines.h"
 #include "mail/variables.h"
 #include "runtime/errors.h"
@@ -163,6 +164,9 @@ int quit_locked(const char *path, mailbox_lock &box) {
     quit_plan plan;
     plan.mbox = string_value(VAR_MBOX) ? string_value(VAR_MBOX) : "";
     bool moving = !is_on(VAR_HOLD) && any_to_mbox() && plan.mbox != path;
+    // MBOX as a device or a pipe would swallow the messages: they stay held.
+    if (moving && refuse_other_than_file(plan.mbox.c_str(), "mail file"))
+        moving = false;
     std::FILE *scratch = create_scratch_file("w+b");
     if (scratch == nullptr) {
         rt::perrorf("temporary file \"%s\"", program.scratch_name ? program.scratch_name : "");

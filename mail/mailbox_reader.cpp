@@ -6,12 +6,14 @@
 #include <cstring>
 #include <string>
 
+#include "mail/fault_points.h"
 #include "mail/interrupts.h"
 #include "mail/mailbox.h"
 #include "mail/mailbox_lock.h"
 #include "mail/mailbox_rewrite.h"
 #include "mail/mailbox_state.h"
 #include "mail/message_table.h"
+#include "mail/regular_files.h"
 #include "mail/line_reader.h"
 #include "mail/mime_display.h"
 #include "runtime/errors.h"
@@ -107,6 +109,8 @@ bool take_line(load_progress &p, const line_piece &line, long offset) {
         p.latest->lines = 1;
         p.header_ended = false;
         take_from_line(*p.latest, line.text);
+        if (message_count() == 2)
+            fault_point("load-second-message");
     } else if (p.latest != nullptr) {
         ++p.latest->lines;
         if (!p.header_ended)
@@ -147,6 +151,10 @@ std::FILE *open_for_reading(const char *path) {
     int handle = rt::open(path, rt::OPEN_READ);
     if (handle < 0)
         return nullptr;
+    if (rt::is_device_handle(handle)) {
+        rt::close(handle);
+        return nullptr;
+    }
     std::FILE *stream = rt::fdopen(handle, "rb");
     if (stream == nullptr)
         rt::close(handle);
@@ -158,6 +166,8 @@ std::FILE *open_for_reading(const char *path) {
 loaded_file_facts &loaded_facts() { return facts; }
 
 unsigned read_mailbox(const char *path) {
+    if (is_other_than_file(path))
+        return 0;
     finish_interrupted_rewrite(path);
     std::FILE *stream = open_for_reading(path);
     if (stream == nullptr)
@@ -183,6 +193,13 @@ unsigned read_mailbox(const char *path) {
     load_lines(stream);
     if (locked)
         release_mailbox_lock(lock);
+    // An interrupted load leaves its last message partly read, which no
+    // quit could write back exactly: the load is abandoned as a whole.
+    if (interrupt_pending()) {
+        forget_loaded_mailbox();
+        facts = loaded_file_facts{};
+        return 0;
+    }
     return message_count();
 }
 

@@ -12,6 +12,7 @@
 #include "mail/message_list.h"
 #include "mail/message_table.h"
 #include "mail/program_state.h"
+#include "mail/regular_files.h"
 #include "mail/text_lines.h"
 #include "mail/variables.h"
 
@@ -93,6 +94,8 @@ void mailbox_summary(const char *name) {
 }
 
 int read_mode(const char *file, const char *user) {
+    if (refuse_other_than_file(file, "mail file"))
+        return 1;
     unsigned count = read_mailbox(file);
     leave_if_interrupted();
     if (program.exists_test)
