@@ -158,6 +158,8 @@ std::FILE *open_for_reading(const char *path) {
     std::FILE *stream = rt::fdopen(handle, "rb");
     if (stream == nullptr)
         rt::close(handle);
+    else   // the reader takes a window at a time: one read, not eight
+        std::setvbuf(stream, nullptr, _IOFBF, line_reader::WINDOW);
     return stream;
 }
 
