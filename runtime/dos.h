@@ -123,6 +123,12 @@ struct services {
     // code.  wait_child waits for such a child: its return code or -code.
     long (*start_piped)(const program_request &request, int child_handle, int *own_end);
     long (*wait_child)(long child);
+    // What a write to such a child's standard input does once the child has
+    // stopped reading: dropped (the default: as when the child reads a
+    // temporary file, writing never fails) or, after this call for the
+    // kept end `handle`, failed with write fault as on a pipe between two
+    // programs.  Null in an image without start_piped.
+    void (*fail_writes_after_reader_ends)(int handle);
     // The shell that runs command lines when neither SHELL nor COMSPEC names
     // one; null when the image has none.
     const char *(*default_shell)();

@@ -37,8 +37,10 @@ bool is_ending_disposition(const struct sigaction &disposition);
 
 // A handle this process writes a running command's standard input with:
 // writes after the command has stopped reading are dropped (until the
-// handle is closed).
+// handle is closed), or fail with write fault after
+// fail_writes_after_reader_ends.
 void mark_command_input(int handle);
+void fail_writes_after_reader_ends(int handle);
 
 // Holds the ending signals back for as long as it lives, so that a change
 // of the tracked lists and the change of the file system it stands for

@@ -114,12 +114,19 @@ long read(int handle, void *buffer, unsigned count) {
 // reading before its input ends (a pager that is quit, head): what is
 // written to it after that is dropped, so that writing to a command never
 // fails and never ends the writer, as when the command reads its input from
-// a temporary file.
-std::vector<bool> command_inputs;
+// a temporary file; or, where the writer asked for it, the write fails
+// with write fault (the broken-pipe signal never ends the writer).
+enum command_input : unsigned char { NOT_COMMAND_INPUT, DROPS_WHEN_ENDED, FAILS_WHEN_ENDED };
+std::vector<command_input> command_inputs;
 
-bool is_command_input(int handle) {
-    return handle >= 0 && static_cast<std::size_t>(handle) < command_inputs.size() && command_inputs[handle];
+command_input command_input_of(int handle) {
+    return handle >= 0 && static_cast<std::size_t>(handle) < command_inputs.size() ? command_inputs[handle]
+                                                                                   : NOT_COMMAND_INPUT;
 }
+
+bool is_command_input(int handle) { return command_input_of(handle) != NOT_COMMAND_INPUT; }
+
+constexpr int DOS_WRITE_FAULT = 29;
 
 // The broken-pipe signal a write to a command raises is taken back, unless
 // one was pending already.
@@ -134,15 +141,19 @@ long write_to_command(int handle, const void *buffer, unsigned count) {
         done = ::write(handle, buffer, count);
     while (done < 0 && errno == EINTR);
     int error = errno;
-    if (done < 0 && error == EPIPE) {
+    bool ended = done < 0 && error == EPIPE;
+    if (ended) {
         if (!was_pending) {
             struct timespec none{};
             ::sigtimedwait(&broken_pipe, nullptr, &none);
         }
-        done = count;
+        if (command_input_of(handle) == DROPS_WHEN_ENDED)
+            done = count;
     }
     ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-    return done >= 0 ? done : -dos_code(error);
+    if (done >= 0)
+        return done;
+    return ended ? -DOS_WRITE_FAULT : -dos_code(error);
 }
 
 long write(int handle, const void *buffer, unsigned count) {
@@ -169,7 +180,7 @@ long seek(int handle, long offset, int whence) {
 
 long close(int handle) {
     if (is_command_input(handle))
-        command_inputs[handle] = false;
+        command_inputs[handle] = NOT_COMMAND_INPUT;
     return ::close(handle) == 0 ? 0 : failure();
 }
 
@@ -334,8 +345,13 @@ void mark_command_input(int handle) {
     if (handle < 0)
         return;
     if (static_cast<std::size_t>(handle) >= command_inputs.size())
-        command_inputs.resize(static_cast<std::size_t>(handle) + 1, false);
-    command_inputs[handle] = true;
+        command_inputs.resize(static_cast<std::size_t>(handle) + 1, NOT_COMMAND_INPUT);
+    command_inputs[handle] = DROPS_WHEN_ENDED;
+}
+
+void fail_writes_after_reader_ends(int handle) {
+    if (is_command_input(handle))
+        command_inputs[handle] = FAILS_WHEN_ENDED;
 }
 
 void dos_date_time(long long seconds, uint16_t *date, uint16_t *time) {

@@ -263,6 +263,7 @@ void install_host_process_services(services &table) {
     table.child_return_code = host::child_return_code;
     table.start_piped = host::start_piped;
     table.wait_child = host::wait_child;
+    table.fail_writes_after_reader_ends = host::fail_writes_after_reader_ends;
     table.default_shell = host::default_shell;
     table.get_break = host::get_break;
     table.set_break = host::set_break;

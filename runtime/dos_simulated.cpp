@@ -110,6 +110,7 @@ services make_table() {
     // command line needs SHELL or COMSPEC.
     table.start_piped = nullptr;
     table.wait_child = nullptr;
+    table.fail_writes_after_reader_ends = nullptr;
     table.default_shell = nullptr;
     table.terminate = terminate;
     table.install_critical_error_policy = install_critical_error_policy;

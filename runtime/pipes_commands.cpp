@@ -119,6 +119,13 @@ std::FILE *popen(const char *command, const char *mode) {
     return reading ? open_read_stream(command, handles) : open_write_stream(command, handles);
 }
 
+void fail_writes_after_command_ends(std::FILE *stream) {
+    const dos::services &dos = dos::image();
+    int handle = rt::fileno(stream);
+    if (dos.fail_writes_after_reader_ends != nullptr && command_streams().count(handle) != 0)
+        dos.fail_writes_after_reader_ends(handle);
+}
+
 int pclose(std::FILE *stream, int *return_code) {
     int handle = rt::fileno(stream);
     int result = std::fclose(stream);

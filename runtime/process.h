@@ -27,6 +27,12 @@ int pclose(std::FILE *stream);
 // As pclose; `return_code` receives the command's return code (0 to 255),
 // or -1 when it could not be run or waited for.
 int pclose(std::FILE *stream, int *return_code);
+// For a stream from popen(command, "w") to a command that runs beside this
+// program: a write after the command has stopped reading then fails with
+// write fault, as on a pipe between two programs, instead of being dropped
+// (writing to a command otherwise never fails).  Nothing for any other
+// stream, or where commands read temporary files.
+void fail_writes_after_command_ends(std::FILE *stream);
 
 // Runs `command` with `system` while handle `target` (0 or 1) refers to the
 // file of `handle`; returns the system result.

@@ -22,8 +22,14 @@ bool is_free(const stream_entry &entry) { return !entry.output && !entry.input; 
 bool is_dash(const char *name, uint32_t length) { return length == 1 && name[0] == '-'; }
 
 std::FILE *open_output(uint16_t kind, const char *name) {
-    if (kind == PIPEOUT)
-        return rt::popen(name, "w");
+    if (kind == PIPEOUT) {
+        // A command that stops reading (head) is a write error on the
+        // stream, as on any pipe, so that printing to it ends.
+        std::FILE *pipe = rt::popen(name, "w");
+        if (pipe)
+            rt::fail_writes_after_command_ends(pipe);
+        return pipe;
+    }
     int flags = rt::OPEN_WRITE | rt::OPEN_CREATE | (kind == APPENDFILE ? rt::OPEN_APPEND : rt::OPEN_TRUNCATE);
     int handle = rt::open(name, flags, 0666);
     if (handle < 0)

@@ -151,9 +151,14 @@ TEST(TewlStreams, CommandPipes) {
          " if [ -e seen ]; then echo second; else echo unseen; fi\";"
          " c | getline a; printf \"\" > \"seen\"; close(\"seen\"); c | getline b; print a, b }",
          "first second\n"},
-        {"output to a command that stops reading is dropped",
+        // A write to a command that has stopped reading is a write error
+        // on the stream: an endless print to it ends.
+        {"print to a command that stops reading ends the run",
          "BEGIN { for (i = 0; i < 100000; i++) print i | \"head -1\"; close(\"head -1\"); print \"after\" }",
-         "0\nafter\n"},
+         "0\n", "", {}, "tewl: line 0 (BEGIN): error on print: write fault\n", 1},
+        {"printf without end to head",
+         "BEGIN { while (1) printf \"y\\n\" | \"head -2\" }", "y\ny\n", "", {},
+         "tewl: line 0 (BEGIN): error on printf: write fault\n", 1},
         without_shell,
         empty_shell,
     };
