@@ -4,6 +4,7 @@
 // fixed size; a program that would push beyond it is rejected, so no
 // program text can exhaust the process's own stack.
 #include <initializer_list>
+#include <unordered_set>
 
 #include "tewl/base/cell.h"
 #include "tewl/base/diagnostics.h"
@@ -28,6 +29,11 @@ int depth;  // entries in use
 
 // The item chain built as the right-recursive item list is reduced.
 cell *item_root;
+
+// The symbols read so far as a variable or an array: a name that later
+// becomes a function cannot be both (f (2) before f's definition reads f
+// as a variable, the blank making it a concatenation with (2)).
+std::unordered_set<const cell *> &names_used_as_variables = *new std::unordered_set<const cell *>;
 
 [[noreturn]] void parse_error(const char *text) {
     if (last_token == BUILTIN || last_token == GETLINE)
@@ -74,6 +80,8 @@ bool is_builtin_variable(const cell *symbol) {
 // variable keeps its symbol (the interpreter stores into it); the function
 // gets a symbol of its own that hides the variable's name in the text.
 cell *begin_function(cell *symbol) {
+    if (names_used_as_variables.count(symbol))
+        report_error("function \"%s\" cannot be used as a variable", symbol->name);
     if (is_builtin_variable(symbol)) {
         symbol = insert_symbol(CALL, symbol->name, symbol->name_length);
     } else {
@@ -261,6 +269,10 @@ cell *reduce_action(int rule, cell **v) {
     case RULE_GROUP_END:
         after_operand = true;
         return nullptr;
+    case RULE_NAME:
+        if (v[1]->kind != PARAM)
+            names_used_as_variables.insert(v[1]);
+        return v[1];
     default:
         // Rules that pass the value of their only symbol through.
         return v[1];
@@ -276,6 +288,7 @@ int terminal_column(int token) {
 } // namespace
 
 void parse_program() {
+    names_used_as_variables.clear();
     depth = 0;
     item_root = nullptr;
     program_tree = nullptr;

@@ -136,6 +136,8 @@ TEST(TewlStatements, Functions) {
         {"falling off the end returns 0", "function f() { } BEGIN { print f() }", "0\n"},
         {"blanks between a defined name and its parameters", "function f (a, b) { return a b }\n"
          "func g\t() { return 7 }\nBEGIN { print f(1, 2), g() }", "12 7\n"},
+        {"a blank between a defined function's name and its arguments", "function f(x) { return x * 2 } BEGIN { print f (2) }",
+         "4\n"},
         {"scalars by value, arrays by reference",
          "function f(s, a) { s = 5; a[\"k\"] = 1 } BEGIN { t = 1; f(t, arr); print t, arr[\"k\"] }", "1 1\n"},
         {"unused variable becomes an array", "function f(p) { p[1] = 7 } BEGIN { f(q); print q[1] }", "7\n"},

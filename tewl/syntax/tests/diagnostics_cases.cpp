@@ -36,6 +36,14 @@ const diagnostic_case cases[] = {
      {{"crlf.tw", "BEGIN {\r\n x = 1 +;\r\n}\r\n"}}},
     {"control characters and high bytes in the context", {"BEGIN { x = \"\x01\xe9\" \x0c }"},
      "tewl: invalid character \"^L\" (hex 0c)  Context is:\n>>>\tBEGIN { x = \"^A\\351\" ^L\t<<<\n"},
+    // A name read as a variable cannot become a function: f (2) before
+    // f's definition is the variable f and (2); once f is defined, the
+    // blank no longer matters and f (2) is a call.
+    {"a blank between a function's name and ( before its definition", {"BEGIN{print f (2)} function f(x){return x*2}"},
+     "tewl: function \"f\" cannot be used as a variable  Context is:\n>>>\tBEGIN{print f (2)} function f\t<<<\n"},
+    {"an array named like a later function", {"BEGIN { f[1] = 1 }\nfunction f() { }"},
+     "tewl: file \"[command line]\": line 1: function \"f\" cannot be used as a variable  Context is:\n"
+     ">>>\tBEGIN { f[1] = 1 }\n>>>\tfunction f\t<<<\n"},
     {"reserved function name", {"function length(x) { }"},
      "tewl: inappropriate use of reserved function name  Context is:\n>>>\tfunction length\t<<<\n"},
     {"regular expression that does not compile", {"/a[/"},
