@@ -1,6 +1,9 @@
 // Generated programs that mix field assignments, $0 assignments, getline,
 // sub and gsub and function calls on small records (with a -v assignment
-// and a blank before a parameter list), run by tewl and by tewl-small:
+// and a blank before a parameter list), and calls inside operands that
+// delete, split into or grow the array an operand reads, close the stream
+// a print writes, or change OFS, ORS and OFMT while a print runs (asort's
+// comparison function among them), run by tewl and by tewl-small:
 // both must give the same output, diagnostics and status, and neither may
 // report a sanitizer error or a leak; the record's fields and those split()
 // finds must agree, and so must comparisons decided inline and generally.
@@ -47,7 +50,7 @@ std::string substitution(choices &c) {
 }
 
 std::string expression(choices &c, int depth) {
-    unsigned kinds = depth > 3 ? 4 : 18;
+    unsigned kinds = depth > 3 ? 4 : 20;
     unsigned kind = c.pick(kinds);
     if (c.in_function && (kind == 7 || kind == 8))
         kind = 0;
@@ -70,6 +73,8 @@ std::string expression(choices &c, int depth) {
     case 14: return substitution(c);
     case 15: return "(getline" + std::string(c.pick(2) ? " x" : "") + ")";
     case 16: return "split(" + expression(c, depth + 1) + ", arr)";
+    case 17: return "a[" + std::to_string(c.pick(3)) + "]";
+    case 18: return "(" + std::to_string(c.pick(3)) + " in a)";
     default: return "length(" + expression(c, depth + 1) + ")";
     }
 }
@@ -96,8 +101,29 @@ const char constant_check[] = "k = length($0); j = length($1); "
                               "!(length($1) <= 2) != !(j <= 2) || !(length($0) != 3) != !(k != 3) || "
                               "!(length($2) < 1) != !(length($2 \"\") < 1)) print \"COMPARE_DIFFER\"";
 
+// What a call can do to the values and streams the operator that called it
+// holds: delete or refill the array, close the file a print writes, change
+// the separators and the number format.
+std::string disturbance(choices &c) {
+    switch (c.pick(8)) {
+    case 0: return "delete a";
+    case 1: return "delete a[" + std::to_string(c.pick(3)) + "]";
+    case 2: return "split(" + quoted(words[c.pick(8)]) + ", a)";
+    case 3: return "close(\"o.tmp\")";
+    case 4: return "OFS = " + quoted(words[c.pick(8)]);
+    case 5: return "ORS = " + std::string(c.pick(2) ? "\"\\n\"" : "5");
+    case 6: return "OFMT = \"%." + std::to_string(c.pick(4)) + "g\"";
+    default: return "a[" + std::to_string(c.pick(3) + 10) + "] = " + quoted(words[c.pick(8)]);
+    }
+}
+
 std::string statement(choices &c) {
-    switch (c.pick(12)) {
+    switch (c.pick(17)) {
+    case 11:
+    case 12: return disturbance(c);
+    case 13: return "print " + expression(c, 0) + ", " + expression(c, 0) + " > \"o.tmp\"";
+    case 14: return "printf \"%s|%s\\n\", " + expression(c, 0) + ", " + expression(c, 0) + " > \"o.tmp\"";
+    case 15: return "asort(a, \"cmp\")";
     case 8: return split_check;
     case 9: return compare_check;
     case 10: return constant_check;
@@ -135,8 +161,12 @@ generated generate(choices &c) {
     c.in_function = true;
     g.program = "function f (s) { " + statements(c, 2) + "return s " + expression(c, 2) + " } ";
     g.program += "function g() { " + statements(c, 2) + "return " + expression(c, 2) + " } ";
+    g.program += "function cmp(arr, i, j) { " + disturbance(c) + "; return arr[i] > arr[j] } ";
     c.in_function = false;
-    g.program += "{ " + statements(c, 5) + "} END { print NR \":\" $0 \":\" x }";
+    // The file the prints write is read back at the end, so that its text
+    // is compared too.
+    g.program += "{ " + statements(c, 5) + "} END { print NR \":\" $0 \":\" x; close(\"o.tmp\"); "
+                 "while ((getline line < \"o.tmp\") > 0) print \"o.tmp:\" line }";
     const char *const blanks[] = {" ", "\t", "  ", " \t "};
     for (unsigned n = 1 + c.pick(3); n > 0; --n) {
         for (unsigned w = c.pick(4); w > 0; --w)

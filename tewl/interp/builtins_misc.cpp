@@ -1,5 +1,7 @@
 // system, close, asort and the getline symbol's handler.
 #include <cstdlib>
+#include <unordered_set>
+#include <vector>
 
 #include "runtime/runtime.h"
 #include "tewl/interp/builtins.h"
@@ -57,7 +59,7 @@ bool all_still_present(cell *array, cell **elements, std::size_t count) {
     std::size_t found = 0;
     for (cell *element = array->right; element; element = element->right)
         ++found;
-    if (found != count)
+    if (found < count)
         return false;
     for (std::size_t i = 0; i < count; ++i) {
         cell *element = array->right;
@@ -112,12 +114,12 @@ cell *builtin_asort(cell *node) {
         ++count;
     if (count < 2)
         return unset_cell;
-    cell **elements = static_cast<cell **>(std::malloc(count * sizeof(cell *)));
-    if (!elements)
-        report_error("insufficient memory for string storage");
-    std::size_t i = 0;
+    // A vector: a next or exit inside the comparison function unwinds it.
+    std::vector<cell *> order;
+    order.reserve(count);
     for (cell *element = array->right; element; element = element->right)
-        elements[i++] = element;
+        order.push_back(element);
+    cell **elements = order.data();
 
     comparison_call &call = comparison();
     call.node->left = function;
@@ -132,8 +134,13 @@ cell *builtin_asort(cell *node) {
                 elements[j] = swap;
             }
 
-    relink_elements(array, elements, count);
-    std::free(elements);
+    // Elements the comparison function added stay in the array, after the
+    // sorted ones, in the order of the list.
+    std::unordered_set<const cell *> sorted(order.begin(), order.end());
+    for (cell *element = array->right; element; element = element->right)
+        if (!sorted.count(element))
+            order.push_back(element);
+    relink_elements(array, order.data(), order.size());
     return unset_cell;
 }
 

@@ -29,6 +29,49 @@ inline cell *soft_value(cell *c) {
     }
 }
 
+// Whether evaluating `node` may assign, delete or free what an operand
+// evaluated before it holds: anything pure_expression cannot vouch for
+// (a call, an assignment, getline, split, close ...), except reading
+// elements, which only creates them.
+bool may_change_values(const cell *node) {
+    if (pure_expression(node))
+        return false;
+    switch (node->kind) {
+    case INDEX:
+    case IN:
+        return may_change_values(node->right);
+    case FIELD:
+    case NOT:
+        return may_change_values(node->left);
+    case LIST:
+    case CONCAT:
+    case ADD:
+    case SUB:
+    case MUL:
+    case DIV:
+    case MOD:
+    case EQ:
+    case NE:
+    case GE:
+    case LE:
+    case GT:
+    case LT:
+        return may_change_values(node->left) || may_change_values(node->right);
+    default:
+        return true;
+    }
+}
+
+// An operand's value that must stay what it is while `later` is
+// evaluated: a variable or element is copied into a temporary when `later`
+// may change it (or delete the element), as the value it had is the one
+// the operator uses.
+inline cell *kept_while(cell *value, const cell *later) {
+    if (value->kind != VAR || !may_change_values(later))
+        return value;
+    return assigncell(make_int(0), value);
+}
+
 // Signed-byte comparison of two texts; the shorter one's end counts as 0.
 int compare_texts(const char *a, uint32_t alen, const char *b, uint32_t blen) {
     uint32_t common = alen < blen ? alen : blen;
@@ -155,6 +198,7 @@ bool comparison_holds(cell *node) {
     cell *left = comparison_operand(node->left, left_number);
     cell *right = node->right;
     if (right->kind != VALUE && right->kind != VAR) {
+        left = kept_while(left, right);
         ++hold_count;
         right = comparison_operand(right, right_number);
         --hold_count;
@@ -213,7 +257,7 @@ cell *match_operator(cell *node) {
         text = operand_text(node->left, &length);
         re = node->right->value.regex;
     } else {
-        cell *subject = soft_value(node->left);
+        cell *subject = kept_while(soft_value(node->left), node->right);
         // The subject's text is taken only once the pattern is known:
         // evaluating the pattern may convert a number or change the text
         // the subject used.
@@ -273,6 +317,10 @@ cell *assignment(cell *node) {
         }
         return assigncell(destination, value);
     }
+    // The destination's subscripts or field number are evaluated after the
+    // value: what they run may change the variable or element it came from.
+    if (target->kind == INDEX || target->kind == FIELD)
+        value = kept_while(value, target->kind == INDEX ? target->right : target->left);
     return store_value(target, value);
 }
 

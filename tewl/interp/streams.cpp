@@ -2,6 +2,7 @@
 // printf, getline and close.
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "runtime/runtime.h"
 #include "tewl/interp/interp.h"
@@ -14,6 +15,10 @@ struct stream_entry {
     in_stream *input = nullptr;      // an input stream; both null: free
     char *name = nullptr;
     uint32_t name_length = 0;
+    // Prints and printfs writing to the entry now: a close meanwhile (by
+    // one of their own arguments) waits until the last of them is done.
+    unsigned writers = 0;
+    bool closing = false;            // closed while written to: no longer found by its name
 };
 stream_entry stream_table[STREAM_TABLE_SIZE];
 
@@ -62,7 +67,7 @@ stream_entry *find_stream(cell *redirection, bool output) {
         if (is_free(entry)) {
             if (!free_entry)
                 free_entry = &entry;
-        } else if (entry.kind == kind && entry.name_length == length &&
+        } else if (!entry.closing && entry.kind == kind && entry.name_length == length &&
                    std::memcmp(entry.name, text, length) == 0) {
             return &entry;
         }
@@ -102,11 +107,14 @@ stream_entry *find_stream(cell *redirection, bool output) {
     return free_entry;
 }
 
-std::FILE *output_stream(cell *redirection) {
-    return redirection ? find_stream(redirection, true)->output : standard_output();
-}
-
-void close_entry(stream_entry &entry) {
+// Closes the entry's stream and frees the entry; with `report`, a failure
+// to close ends the run.
+void close_entry(stream_entry &entry, bool report = true) {
+    if (entry.writers) {
+        entry.closing = true;
+        return;
+    }
+    entry.closing = false;
     bool failed = false;
     if (entry.output) {
         if (entry.output == standard_output())
@@ -128,10 +136,33 @@ void close_entry(stream_entry &entry) {
     entry.input = nullptr;
     char *name = entry.name;
     entry.name = nullptr;
-    if (failed)
+    if (failed && report)
         report_syserror("error on stream \"%s\"", name);
     std::free(name);
 }
+
+// The output stream of a print or printf, held open for as long as the
+// statement writes to it: its arguments, evaluated meanwhile, may close it.
+class output_in_use {
+public:
+    explicit output_in_use(cell *redirection)
+        : entry_(redirection ? find_stream(redirection, true) : nullptr),
+          stream_(entry_ ? entry_->output : standard_output()) {
+        if (entry_)
+            ++entry_->writers;
+    }
+    ~output_in_use() {
+        if (entry_ && --entry_->writers == 0 && entry_->closing)
+            close_entry(*entry_, std::uncaught_exceptions() == 0);
+    }
+    output_in_use(const output_in_use &) = delete;
+    output_in_use &operator=(const output_in_use &) = delete;
+    std::FILE *stream() const { return stream_; }
+
+private:
+    stream_entry *entry_;
+    std::FILE *stream_;
+};
 
 // The text of OFS or ORS; a number is converted into `local`.
 const char *separator_text(cell *variable, uint32_t *length, char (&local)[32]) {
@@ -183,19 +214,21 @@ void flush_standard_output() { std::fflush(standard_output()); }
 
 namespace {
 
-// The items of a print, OFS between them.
+// The items of a print, OFS between them.  OFS's text is taken once, before
+// any item is evaluated: an item may assign OFS.
 void write_items(std::FILE *out, cell *items) {
-    char local[32];
-    uint32_t separator_length;
-    const char *separator = nullptr;
+    text_buffer separator;
+    if (items->kind == LIST && (items->flags & V_EXPR)) {
+        char local[32];
+        uint32_t length;
+        const char *text = separator_text(var_OFS, &length, local);
+        separator.append(text, length);
+    }
     bool first = true;
     for (cell *rest = items; rest;) {
         cell *item = next_list_item(rest);
-        if (!first) {
-            if (!separator)
-                separator = separator_text(var_OFS, &separator_length, local);
-            write_output(out, separator, separator_length);
-        }
+        if (!first)
+            write_output(out, separator.data, separator.length);
         first = false;
         if (item->kind == FIELD) {
             uint32_t length;
@@ -210,7 +243,8 @@ void write_items(std::FILE *out, cell *items) {
 } // namespace
 
 void run_print(cell *node) {
-    std::FILE *out = output_stream(node->right);
+    output_in_use output(node->right);
+    std::FILE *out = output.stream();
     if (node->left)
         write_items(out, node->left);
     else
@@ -224,7 +258,8 @@ void run_print(cell *node) {
 }
 
 void run_printf(cell *node) {
-    std::FILE *out = output_stream(node->right);
+    output_in_use output(node->right);
+    std::FILE *out = output.stream();
     text_buffer formatted;
     format_values(node->left, formatted);
     write_output(out, formatted.data, formatted.length);
@@ -267,7 +302,7 @@ cell *run_getline(cell *node) {
 
 bool close_named_stream(const char *name, uint32_t length) {
     for (stream_entry &entry : stream_table)
-        if (!is_free(entry) && entry.name_length == length && std::memcmp(entry.name, name, length) == 0) {
+        if (!is_free(entry) && !entry.closing && entry.name_length == length && std::memcmp(entry.name, name, length) == 0) {
             close_entry(entry);
             return true;
         }

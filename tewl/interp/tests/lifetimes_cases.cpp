@@ -1,0 +1,79 @@
+// What an operator holds stays alive while it is used: an operand's value
+// while the other operand runs a function that deletes or changes it, the
+// stream of a print while its arguments close it, OFS while an item
+// assigns it, the elements of an array that asort's comparison function
+// adds to.  The sanitizer build runs these cases too.
+#include "tewl/interp/tests/tewl_case.h"
+
+namespace {
+
+using tewl_test::Case;
+
+TEST(TewlLifetimes, OperandsKeepTheirValues) {
+    const Case cases[] = {
+        {"comparison whose right operand deletes the array", "function f() { delete a; return 1 } BEGIN { a[1] = 1; print (a[1] == f()) }",
+         "1\n"},
+        {"comparison whose right operand splits into the array",
+         "function f() { split(\"q r\", a); return 1 } BEGIN { a[1] = 1; print (a[1] == f()) }", "1\n"},
+        {"match whose pattern deletes the subject's array",
+         "function f() { delete a; return \"x\" } BEGIN { a[\"k\"] = \"x\"; print (a[\"k\"] ~ f()) }", "1\n"},
+        // A deleted element is kept for a while for whoever still reads it;
+        // a hundred more deletes are longer than that while.
+        {"comparison whose right operand deletes the element and a hundred more",
+         "function f(  i) { delete a[1]; for (i = 2; i <= 101; i++) delete a[i]; return 1 } "
+         "BEGIN { for (i = 1; i <= 101; i++) a[i] = 1; print (a[1] == f()) }", "1\n"},
+        {"comparison whose right operand assigns the left variable a long text",
+         "function f() { x = sprintf(\"%600s\", \"\"); return 1 } BEGIN { x = 1; print (x == f()), length(x) }", "1 600\n"},
+        {"assignment whose destination subscript deletes the source element",
+         "function d() { delete A[1]; return \"k\" } BEGIN { A[1] = \"value\"; B[d()] = A[1]; for (k in B) print k, B[k] }",
+         "k value\n"},
+        {"assignment whose field number deletes the source element",
+         "function d() { delete A[1]; return 2 } BEGIN { A[1] = \"value\" } { $(d()) = A[1]; print }", "a value\n",
+         "a b\n"},
+        {"elements read on the right do not disturb the left", "BEGIN { a[1] = 5; print (a[1] == b[a[1]] + 5), (5 in b) }",
+         "1 1\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlLifetimes, PrintKeepsItsStreamAndSeparator) {
+    const Case cases[] = {
+        // The print's stream was opened before its items ran: it takes the
+        // line, then the close takes effect.
+        {"print to a file one of its items closes",
+         "function f() { close(\"o.tmp\"); print \"zzz\" > \"p.tmp\"; return \"x\" } "
+         "BEGIN { print \"a\" > \"o.tmp\"; print f(), \"y\" > \"o.tmp\" }",
+         "", "", {}, "", 0, {}, {{"o.tmp", "a\nx y\n"}, {"p.tmp", "zzz\n"}}},
+        {"printf to a file one of its arguments closes",
+         "function f() { close(\"o.tmp\"); return \"x\" } BEGIN { print \"a\" > \"o.tmp\"; printf \"%s %s\\n\", f(), \"y\" > \"o.tmp\" }",
+         "", "", {}, "", 0, {}, {{"o.tmp", "a\nx y\n"}}},
+        {"print to a command one of its items closes", "function f() { close(\"cat\"); return \"x\" } BEGIN { print f(), \"y\" | \"cat\" }",
+         "x y\n"},
+        {"print to /dev/stdout one of its items closes",
+         "function f() { close(\"/dev/stdout\"); return \"x\" } BEGIN { print \"a\" > \"/dev/stdout\"; print f(), \"y\" > \"/dev/stdout\" }",
+         "a\nx y\n"},
+        {"a file reopened after the close starts again",
+         "function f() { close(\"o.tmp\"); print \"new\" > \"o.tmp\"; return \"x\" } BEGIN { print \"a\" > \"o.tmp\"; print f() > \"o.tmp\" }",
+         "", "", {}, "", 0, {}, {{"o.tmp", "new\n"}}},
+        {"OFS assigned by an item", "function f() { OFS = \"-\"; return 1 } BEGIN { OFS = \"===\"; print \"a\", f(), \"b\"; print \"c\", \"d\" }",
+         "a===1===b\nc-d\n"},
+        {"OFS made a number by an item", "function f() { OFS = 5; return 1 } BEGIN { OFS = \"===\"; print \"a\", f(), \"b\" }",
+         "a===1===b\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+TEST(TewlLifetimes, AsortComparisonThatGrowsTheArray) {
+    const Case cases[] = {
+        {"an added element stays in the array",
+         "function c(a, i, j) { A[9] = \"x\"; return a[i] > a[j] } "
+         "BEGIN { A[2] = 2; A[3] = 3; asort(A, \"c\"); for (k in A) printf \"%s \", k; delete A; for (k in A) n++; delete A[9]; print n + 0 }",
+         "2 3 9 0\n"},
+        {"added in a loop", "function c(a, i, j) { A[++n + 10] = n; return a[i] > a[j] } "
+         "BEGIN { for (r = 0; r < 50; r++) { delete A; A[1] = 1; A[2] = 2; A[3] = 3; asort(A, \"c\"); m = 0; for (k in A) m++; "
+         "delete A; for (k in A) m = -1 }; print (m > 3) }", "1\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
+} // namespace
