@@ -1,12 +1,12 @@
 // The journal that makes an in-place rewrite safe.  Its layout:
 //
-//   "MAIL-REWRITE 1 P\n"           P: prepared; E: room reserved, copy-back begun;
+//   "MAIL-REWRITE 2 P\n"           P: prepared; E: room reserved, copy-back begun;
 //                                  C: copied back, the rest of the room cleared
 //   "<count>\n"
-//   per file: "<S> <R> <N> <path length>\n<path>\n"
+//   per file: "<S> <R> <N> <device> <inode> <path length>\n<path>\n"
 //   the new contents of every file, N bytes each, in order
 //
-// S is the file's size when the journal was written (every byte before it is
+// The journal lives under HOME (journal_place.h).  S is the file's size when the journal was written (every byte before it is
 // in the new contents), N the new size, R = max(S, N) the room reserved.
 // Mail appended after a crash lies beyond R once the room is reserved (state
 // E); before that (state P) it begins at the first byte after S that is not
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "mail/fault_points.h"
+#include "mail/journal_place.h"
 #include "mail/mailbox_lock.h"
 #include "mail/program_state.h"
 #include "mail/variables.h"
@@ -34,18 +35,18 @@ namespace mail {
 
 namespace {
 
-constexpr char MAGIC[] = "MAIL-REWRITE 1 ";
+constexpr char MAGIC[] = "MAIL-REWRITE 2 ";
 constexpr long STATE_OFFSET = sizeof MAGIC - 1;
 constexpr long BLOCK = 65536;
 
-std::string journal_name(const char *mailbox) { return std::string(mailbox) + ".rewrite"; }
-
-std::string directory_of(const char *path) {
-    const char *base = rt::base_name(path);
-    if (base == path)
-        return ".";
-    return std::string(path, static_cast<std::size_t>(base - path));
-}
+// Holds the ending signals back while it lives: from the moment the
+// journal is committed until the files are consistent again.
+struct ending_signals_held {
+    ending_signals_held() { rt::hold_ending_signals(); }
+    ~ending_signals_held() { rt::release_ending_signals(); }
+    ending_signals_held(const ending_signals_held &) = delete;
+    ending_signals_held &operator=(const ending_signals_held &) = delete;
+};
 
 // Copies `length` bytes of `from` at `offset` to the handle's position.
 bool copy_stream(std::FILE *from, long offset, long length, int to, const char *fault) {
@@ -114,11 +115,13 @@ bool write_journal(int journal, std::vector<rewrite_entry> &entries, std::vector
     std::string header = std::string(MAGIC) + "P\n" + std::to_string(entries.size()) + "\n";
     for (rewrite_entry &e : entries) {
         long start = size_of(e.handle);
-        if (start < 0)
+        rt::file_identity identity;
+        if (start < 0 || rt::identity_of_handle(e.handle, identity) != 0)
             return false;
         plans.push_back({start, start > e.length ? start : e.length, e.length, 0});
         header += std::to_string(start) + " " + std::to_string(plans.back().room) + " " +
-                  std::to_string(e.length) + " " + std::to_string(std::strlen(e.path)) + "\n" + e.path + "\n";
+                  std::to_string(e.length) + " " + std::to_string(identity.device) + " " +
+                  std::to_string(identity.inode) + " " + std::to_string(std::strlen(e.path)) + "\n" + e.path + "\n";
     }
     if (!rt::write_all(journal, header.data(), header.size()))
         return false;
@@ -197,13 +200,12 @@ bool mark_journal(int journal, const char *state) {
            rt::commit_handle(journal) == 0;
 }
 
-// Makes the journal: beside the mailbox when its directory lets us, so a
-// later start finds it; else among the temporary files (no crash safety).
-int create_journal(const char *mailbox, char **name, bool &findable) {
-    int handle = rt::create_temporary(directory_of(mailbox).c_str(), "mrw", name);
-    findable = handle >= 0;
-    if (handle < 0)
-        handle = rt::create_temporary(nullptr, "mrw", name);
+// Makes the journal under a temporary name in its directory; committing it
+// renames it to its place.
+int create_journal(const std::string &committed, char **name) {
+    if (!make_journal_directory(committed))
+        return -1;
+    int handle = rt::create_temporary(journal_directory(committed).c_str(), "mrw", name);
     if (handle >= 0)
         remember_temporary(*name);
     return handle;
@@ -213,6 +215,7 @@ int create_journal(const char *mailbox, char **name, bool &findable) {
 
 struct journal_file {
     std::string path;
+    rt::file_identity identity;
     planned_file plan;
 };
 
@@ -229,8 +232,8 @@ bool read_journal(std::FILE *journal, char &state, std::vector<journal_file> &fi
     for (unsigned i = 0; i < count; ++i) {
         journal_file f;
         unsigned long length = 0;
-        if (std::fscanf(journal, "%ld %ld %ld %lu", &f.plan.start_size, &f.plan.room, &f.plan.new_size,
-                        &length) != 4 || std::fgetc(journal) != '\n' || length == 0 || length > 4096 ||
+        if (std::fscanf(journal, "%ld %ld %ld %llu %llu %lu", &f.plan.start_size, &f.plan.room, &f.plan.new_size,
+                        &f.identity.device, &f.identity.inode, &length) != 6 || std::fgetc(journal) != '\n' || length == 0 || length > 4096 ||
             f.plan.new_size < 0 || f.plan.room < f.plan.new_size || f.plan.room < f.plan.start_size)
             return false;
         f.path.resize(length);
@@ -246,11 +249,16 @@ bool read_journal(std::FILE *journal, char &state, std::vector<journal_file> &fi
     return std::fseek(journal, 0, SEEK_END) == 0 && std::ftell(journal) == at;
 }
 
+// The journal names only this mailbox and MBOX, each still the file it was
+// (a file put in its place since is not written over).
 bool names_only_our_files(const std::vector<journal_file> &files, const char *mailbox) {
     const char *mbox = string_value(VAR_MBOX);
-    for (const journal_file &f : files)
-        if (f.path != mailbox && (mbox == nullptr || f.path != mbox))
+    for (const journal_file &f : files) {
+        bool ours = f.path == mailbox || (mbox != nullptr && f.path == mbox);
+        rt::file_identity now;
+        if (!ours || rt::identity_of_path(f.path.c_str(), now) != 0 || !(now == f.identity))
             return false;
+    }
     return true;
 }
 
@@ -309,8 +317,8 @@ bool plan_recovery(std::FILE *journal, char state, const journal_file &f, recove
 } // namespace
 
 void finish_interrupted_rewrite(const char *mailbox) {
-    std::string name = journal_name(mailbox);
-    int handle = rt::open(name.c_str(), rt::OPEN_READ);
+    std::string name = journal_path(mailbox);
+    int handle = name.empty() ? -1 : rt::open(name.c_str(), rt::OPEN_READ);
     if (handle < 0)
         return;
     std::FILE *journal = rt::fdopen(handle, "rb");
@@ -320,13 +328,15 @@ void finish_interrupted_rewrite(const char *mailbox) {
     }
     char state = 0;
     std::vector<journal_file> files;
-    // Only our own journal, naming only this mailbox and MBOX, is followed:
-    // a journal someone else put beside a shared mailbox must not make us
-    // write their bytes into our files.
+    // Only our own journal, naming only this mailbox and MBOX as they still
+    // are, is followed: anything else must not make us write its bytes into
+    // our files, nor stop every later quit.
     if (!rt::handle_private_to_user(handle) || !read_journal(journal, state, files) ||
         !names_only_our_files(files, mailbox)) {
-        std::printf("\"%s\" is no rewrite journal of mail; it is left as it is\n", name.c_str());
         std::fclose(journal);
+        std::string aside = set_journal_aside(name);
+        std::printf("\"%s\" is no rewrite journal of mail for \"%s\"; it is set aside as \"%s\"\n", name.c_str(),
+                    mailbox, aside.c_str());
         return;
     }
     bool finished = false;
@@ -346,25 +356,29 @@ void finish_interrupted_rewrite(const char *mailbox) {
 }
 
 int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries, bool replace_journal) {
-    std::string committed = journal_name(mailbox);
+    std::string committed = journal_path(mailbox);
     rt::file_status status;
-    if (!replace_journal && rt::stat(committed.c_str(), &status) == 0) {
+    if (!replace_journal && !committed.empty() && rt::stat(committed.c_str(), &status) == 0) {
         // A journal we could not finish holds mail: it is never overwritten.
         std::printf("\"%s\" holds an unfinished rewrite; \"%s\" is left as it is\n", committed.c_str(), mailbox);
         return 3;
     }
     char *temporary = nullptr;
-    bool findable = false;
-    int journal = create_journal(mailbox, &temporary, findable);
+    int journal = committed.empty() ? -1 : create_journal(committed, &temporary);
     if (journal < 0) {
-        rt::perrorf("temporary file \"%s\"", temporary ? temporary : "");
+        if (committed.empty())
+            rt::error_number = rt::E_PATH_NOT_FOUND;
+        rt::perrorf("rewrite journal \"%s\"", committed.empty() ? "$HOME/.mail-rewrite" : committed.c_str());
         std::free(temporary);
         return 3;
     }
     std::vector<planned_file> plans;
     bool ready = write_journal(journal, entries, plans);
     fault_point("journal-written");
-    if (ready && findable) {
+    // From the commit on, the journal is the only whole copy of some mail:
+    // the ending signals wait until the files are consistent again.
+    ending_signals_held held;
+    if (ready) {
         ready = std::rename(temporary, committed.c_str()) == 0;
         if (ready)
             keep_temporary(temporary);
@@ -372,20 +386,18 @@ int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries, b
             rt::error_number = rt::E_ACCESS_DENIED;
     }
     if (!ready) {
-        rt::perrorf("temporary file \"%s\"", temporary);
+        rt::perrorf("rewrite journal \"%s\"", committed.c_str());
         rt::close(journal);
         forget_temporary(temporary);
         std::free(temporary);
         return 3;
     }
+    std::free(temporary);
     fault_point("journal-committed");
     if (!reserve_room(entries, plans)) {
         rt::perrorf("rewriting \"%s\"", mailbox);
         rt::close(journal);
-        if (findable)
-            rt::unlink(committed.c_str());
-        forget_temporary(temporary);
-        std::free(temporary);
+        rt::unlink(committed.c_str());
         return 3;
     }
     fault_point("reserved");
@@ -399,19 +411,13 @@ int rewrite_in_place(const char *mailbox, std::vector<rewrite_entry> &entries, b
     done = done && cut_to_size(entries, plans, failed);
     if (!done) {
         rt::perrorf("rewriting \"%s\"", entries[failed < entries.size() ? failed : 0].path);
-        if (findable)
-            std::printf("The rewrite of \"%s\" will be finished the next time it is read\n", mailbox);
+        std::printf("The rewrite of \"%s\" will be finished the next time it is read\n", mailbox);
         rt::close(journal);
-        std::free(temporary);
         return 3;
     }
     fault_point("cut");
     rt::close(journal);
-    if (findable)
-        rt::unlink(committed.c_str());
-    else
-        forget_temporary(temporary);
-    std::free(temporary);
+    rt::unlink(committed.c_str());
     return 0;
 }
 

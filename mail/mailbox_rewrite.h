@@ -2,8 +2,8 @@
 // dies halfway.  Internal to the core (mailbox_rewrite.cpp, used by
 // quit_mailbox and the mailbox reader).
 //
-// The new contents of every file are first written to a journal,
-// "<mailbox>.rewrite", committed to the disk; then each file gets the room it
+// The new contents of every file are first written to a journal (under
+// HOME, journal_place.h), committed to the disk; then each file gets the room it
 // needs; only then are the contents copied back over the files and the files
 // cut to length, and the journal removed.  A journal found later (the
 // program died during the copy-back) is finished by the next program that
@@ -26,7 +26,7 @@ struct rewrite_entry {
     long length;
 };
 
-// Rewrites every entry (in order) through a journal kept beside `mailbox`.
+// Rewrites every entry (in order) through the journal of `mailbox`.
 // Every byte of each file up to its present end must be accounted for in its
 // new contents.  0; or 3 after a report: when the failure came before the
 // copy-back, every file is as it was.  An unfinished journal already there

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,5 +73,71 @@ void kill_process_now() {
     ::kill(::getpid(), SIGKILL);
     ::_exit(137);
 }
+
+namespace {
+
+void fill_identity(const struct ::stat &status, file_identity &identity) {
+    identity.device = static_cast<unsigned long long>(status.st_dev);
+    identity.inode = static_cast<unsigned long long>(status.st_ino);
+}
+
+const int held_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+int hold_depth = 0;
+sigset_t mask_before_hold;
+
+} // namespace
+
+int identity_of_path(const char *path, file_identity &identity) {
+    std::string host;
+    struct ::stat status;
+    if (!dos::host::host_path(path, host))
+        return static_cast<int>(dos::fail(-3));
+    if (::stat(host.c_str(), &status) != 0)
+        return failed();
+    fill_identity(status, identity);
+    return 0;
+}
+
+int identity_of_handle(int handle, file_identity &identity) {
+    struct ::stat status;
+    if (::fstat(handle, &status) != 0)
+        return failed();
+    fill_identity(status, identity);
+    return 0;
+}
+
+int make_private_directory(const char *path) {
+    std::string host;
+    if (!dos::host::host_path(path, host))
+        return static_cast<int>(dos::fail(-3));
+    if (::mkdir(host.c_str(), 0700) != 0 && errno != EEXIST)
+        return failed();
+    struct ::stat status;
+    if (::lstat(host.c_str(), &status) != 0)
+        return failed();
+    if (!S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() || (status.st_mode & 022) != 0) {
+        error_number = E_ACCESS_DENIED;
+        return -1;
+    }
+    return 0;
+}
+
+void hold_ending_signals() {
+    if (hold_depth++ > 0)
+        return;
+    sigset_t held;
+    sigemptyset(&held);
+    for (int number : held_signals)
+        sigaddset(&held, number);
+    ::pthread_sigmask(SIG_BLOCK, &held, &mask_before_hold);
+}
+
+void release_ending_signals() {
+    if (hold_depth == 0 || --hold_depth > 0)
+        return;
+    ::pthread_sigmask(SIG_SETMASK, &mask_before_hold, nullptr);
+}
+
+void fail_oversized_writes() { ::signal(SIGXFSZ, SIG_IGN); }
 
 } // namespace rt

@@ -35,4 +35,29 @@ bool handle_private_to_user(int handle);
 // Ends the process at once with SIGKILL: no stream is flushed, no file removed.
 [[noreturn]] void kill_process_now();
 
+// What names one file on the host, whatever path leads to it (links too).
+struct file_identity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const file_identity &) const = default;
+};
+// 0 and the identity, or -1 with error_number.
+int identity_of_path(const char *path, file_identity &identity);
+int identity_of_handle(int handle, file_identity &identity);
+
+// Makes the directory, owner-only, unless it exists; 0 when it is (now) a
+// directory of the user running this process that no one else may write
+// (not a link), else -1 with error_number.
+int make_private_directory(const char *path);
+
+// Holds back the signals that end or interrupt the program (interrupt,
+// termination, hang-up, quit) while a file is inconsistent; they take
+// effect when the outermost hold is released.  Calls nest.
+void hold_ending_signals();
+void release_ending_signals();
+
+// A write beyond the host's file size limit fails (as on a full disk)
+// instead of ending the program.
+void fail_oversized_writes();
+
 } // namespace rt

@@ -82,6 +82,12 @@ class Fixture:
         box.unlock()
         box.close()
 
+    def journal(self):
+        """Where mail keeps the rewrite journal of the mailbox: under HOME,
+        named for its device and inode."""
+        status = os.stat(self.box)
+        return os.path.join(self.dir, ".mail-rewrite", "%d-%d" % (status.st_dev, status.st_ino))
+
     def run_mail(self, commands="quit\n", **extra):
         return subprocess.run([MAIL, "-N"], input=commands.encode(), capture_output=True, env=self.env(**extra),
                               timeout=120)
@@ -153,7 +159,7 @@ class KilledQuit(unittest.TestCase):
         before = read(f.box)
         result = f.run_mail(MAIL_FAULT=point)
         self.assertEqual(result.returncode, -9, "%s: %s" % (point, result.stderr))
-        journal = os.path.exists(f.box + ".rewrite")
+        journal = os.path.exists(f.journal())
         # A delivery after the crash (the dead program's fcntl lock is gone;
         # this deliverer does not wait for the dot file).
         late = make_message("late-" + point)
@@ -168,7 +174,7 @@ class KilledQuit(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         finished = b"Finished the interrupted rewrite" in result.stdout
         self.assertEqual(finished, journal, "%s: %s" % (point, result.stdout))
-        self.assertFalse(os.path.exists(f.box + ".rewrite"))
+        self.assertFalse(os.path.exists(f.journal()))
         f.assert_every_message_once(self)
         f.run_mail()
         f.assert_every_message_once(self)
@@ -220,36 +226,53 @@ class StaleLocks(unittest.TestCase):
 
 
 class ForeignJournal(unittest.TestCase):
-    def test_journal_naming_another_file_is_not_followed(self):
+    def plant(self, f, text, mode=0o600):
+        os.makedirs(os.path.dirname(f.journal()), mode=0o700, exist_ok=True)
+        with open(f.journal(), "w") as out:
+            out.write(text)
+        os.chmod(f.journal(), mode)
+
+    def test_journals_that_are_not_ours_are_set_aside(self):
+        """Never followed, never in the way of a later quit."""
         f = Fixture(self)
         f.add(f.box, [make_message("m")])
         victim = os.path.join(f.dir, "victim")
         with open(victim, "w") as out:
             out.write("keep me\n")
-        journal = f.box + ".rewrite"
-        with open(journal, "w") as out:
-            out.write("MAIL-REWRITE 1 E\n1\n0 6 6 %d\n%s\nowned!" % (len(victim), victim))
-        os.chmod(journal, 0o600)
-        before = read(f.box)
-        result = f.run_mail("quit\n")
-        self.assertIn(b"is no rewrite journal of mail; it is left as it is", result.stdout)
-        self.assertIn(b"holds an unfinished rewrite", result.stdout)
-        self.assertEqual(read(victim), b"keep me\n")
-        self.assertEqual(read(f.box), before)
-        self.assertTrue(os.path.exists(journal))
+        status = os.stat(victim)
+        naming_another = "MAIL-REWRITE 2 E\n1\n0 6 6 %d %d %d\n%s\nowned!" % (status.st_dev, status.st_ino,
+                                                                              len(victim), victim)
+        # Where a journal used to be kept, beside the mailbox: never read.
+        with open(f.box + ".rewrite", "w") as out:
+            out.write(naming_another)
+        for name, text, mode in (("names another file", naming_another, 0o600),
+                                 ("others may write it", naming_another.replace(victim, f.box), 0o622),
+                                 ("not a journal", "garbage\n", 0o600)):
+            with self.subTest(journal=name):
+                self.plant(f, text, mode)
+                result = f.run_mail("quit\n")
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn(b"is no rewrite journal of mail for \"%s\"; it is set aside as \"%s.ignored\""
+                              % (f.box.encode(), f.journal().encode()), result.stdout)
+                self.assertIn(b"Held 1 message", result.stdout)
+                self.assertEqual(read(victim), b"keep me\n")
+                self.assertFalse(os.path.exists(f.journal()))
+                f.assert_every_message_once(self)
 
 
 class TerminatedQuit(unittest.TestCase):
-    def test_sigterm_during_the_copy_back(self):
-        """The ending signal removes the temporary files, never the journal."""
+    def test_ending_signals_wait_for_the_copy_back(self):
+        """A signal during the copy-back takes effect once the files are
+        consistent: the rewrite finishes, then the program ends."""
         f = Fixture(self)
         f.add(f.box, [make_message("t%d" % i, read=i < 2) for i in range(5)])
         result = f.run_mail(MAIL_FAULT="copy-back-last:term")
-        self.assertNotEqual(result.returncode, 0)
-        self.assertTrue(os.path.exists(f.box + ".rewrite"))
+        self.assertEqual(result.returncode, -15, result.stdout + result.stderr)
+        self.assertFalse(os.path.exists(f.journal()))
         self.assertEqual([n for n in os.listdir(f.dir) if n.startswith("mail")], [])
+        self.assertEqual(len(contents(f.mbox)), 2)
         result = f.run_mail("exit\n")
-        self.assertIn(b"Finished the interrupted rewrite", result.stdout)
+        self.assertNotIn(b"Finished the interrupted rewrite", result.stdout)
         f.assert_every_message_once(self)
 
 
@@ -267,7 +290,7 @@ class FullDisk(unittest.TestCase):
                 self.assertIn(b"no space left on device", result.stderr)
                 self.assertEqual(read(f.box), box_before)
                 self.assertEqual(read(f.mbox), mbox_before)
-                self.assertFalse(os.path.exists(f.box + ".rewrite"))
+                self.assertFalse(os.path.exists(f.journal()))
                 self.assertNotIn(b"Saved", result.stdout)
 
     def test_small_file_system(self):
@@ -275,12 +298,14 @@ class FullDisk(unittest.TestCase):
         f = Fixture(self)
         if os.geteuid() != 0 or shutil.which("mount") is None:
             self.skipTest("needs root to mount a small file system")
-        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=320k", "tmpfs", f.spool],
+        f.add(f.box, [make_message("big%d" % i, extra_lines=600) for i in range(60)])
+        journals = os.path.dirname(f.journal())
+        os.mkdir(journals, 0o700)
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", journals],
                           capture_output=True).returncode != 0:
             self.skipTest("cannot mount a tmpfs here")
-        self.addCleanup(subprocess.run, ["umount", "-l", f.spool], capture_output=True)
-        # The mailbox (about 190 KB) fits, its journal does not.
-        f.add(f.box, [make_message("big%d" % i, extra_lines=600) for i in range(60)])
+        self.addCleanup(subprocess.run, ["umount", "-l", journals], capture_output=True)
+        # The journal (the mailbox's 190 KB) does not fit where journals go.
         before = read(f.box)
         result = f.run_mail()
         self.assertEqual(result.returncode, 1, result.stderr)

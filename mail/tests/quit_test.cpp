@@ -47,6 +47,7 @@ protected:
         std::filesystem::create_directories(dir);
         setenv("TMPDIR", dir.c_str(), 1);
         mail::create_variables();
+        mail::set_variable("HOME", dir.c_str(), true);   // where the rewrite journal goes
         mail::set_variable("MBOX", (dir / "mbox").c_str());
         mail::program.update = true;
     }

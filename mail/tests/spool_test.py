@@ -16,6 +16,7 @@ import os
 import pwd
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -181,6 +182,49 @@ class DotLock(unittest.TestCase):
         self.assertEqual(errors, [])
         s.run_mail()
         s.assert_every_message_once(self)
+
+
+class InterruptedQuits(unittest.TestCase):
+    """A quit that dies in the spool leaves its journal where the next run
+    finds it, under HOME; ending signals wait for the copy-back."""
+
+    def check_recovered(self, s, what):
+        result = s.run_mail("exit\n")
+        self.assertEqual(result.returncode, 0, "%s: %s" % (what, result.stdout + result.stderr))
+        self.assertEqual(sorted(os.listdir(s.spool)), [USER], what)
+        s.assert_every_message_once(self)
+
+    def test_killed_at_each_step(self):
+        needs_helper(self)
+        for point in ("journal-committed", "reserved", "copy-back", "copied-back", "marked-copied"):
+            with self.subTest(point=point):
+                s = Spool(self)
+                for i in range(8):
+                    s.deliver(make_message("k%d" % i, read=i < 4, extra_lines=200))
+                result = s.run_mail(MAIL_FAULT=point)
+                self.assertEqual(result.returncode, -9, result.stdout + result.stderr)
+                self.assertTrue(os.listdir(os.path.join(s.home, ".mail-rewrite")), point)
+                self.check_recovered(s, point)
+
+    def test_real_signals_during_quits(self):
+        needs_helper(self)
+        rounds = int(os.environ.get("MAIL_SPOOL_ROUNDS", "12"))
+        s = Spool(self)
+        for i in range(40):
+            s.deliver(make_message("s%d" % i, extra_lines=400))
+        for round in range(rounds):
+            # New mail each round, so every quit has messages to move.
+            s.deliver(make_message("r%d" % round, read=True, extra_lines=400))
+            env = s.env()
+            mail = subprocess.Popen([MAIL, "-N"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, env=env, user=s.uid,
+                                    group=grp.getgrnam("users").gr_gid, extra_groups=[], cwd=s.home)
+            mail.stdin.write(b"touch 1\nquit\n")
+            mail.stdin.close()
+            time.sleep(random.random() * 0.05)
+            mail.send_signal(random.choice((signal.SIGTERM, signal.SIGHUP, signal.SIGINT)))
+            mail.wait(timeout=60)
+            self.check_recovered(s, "round %d" % round)
 
 
 class StaleLocks(unittest.TestCase):
