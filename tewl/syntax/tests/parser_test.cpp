@@ -243,6 +243,30 @@ TEST(Parser, StackHoldsOneHundredFortyNineItems) {
     reset_symbol_table();
 }
 
+// The sizes the manual gives: each item keeps two entries of the 300, the
+// one being read as many as it has open; a ';' after an item's '}' is an
+// empty item of its own.
+TEST(Parser, ProgramSizesTheManualGives) {
+    struct {
+        const char *item;   // repeated, each followed by `separator`
+        const char *separator;
+        int most;
+    } cases[] = {{"NR == 1", "\n", 149}, {"{ x = 1 }", "\n", 148}, {"{x=1}", ";", 74}};
+    for (const auto &c : cases) {
+        bool failed;
+        std::string program;
+        for (int i = 0; i < c.most; ++i)
+            program += std::string(c.item) + c.separator;
+        parse_text(program.c_str(), failed);
+        EXPECT_FALSE(failed) << c.item;
+        program += std::string(c.item) + c.separator;
+        std::string error = parse_text(program.c_str(), failed);
+        EXPECT_TRUE(failed) << c.item;
+        EXPECT_NE(error.find("yacc stack overflow"), std::string::npos) << c.item;
+        reset_symbol_table();
+    }
+}
+
 TEST(Parser, DeepNestingIsRejectedNotRecursed) {
     bool failed;
     std::string error = parse_text((std::string(100000, '(') + "x").c_str(), failed);
