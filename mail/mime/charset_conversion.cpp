@@ -2,6 +2,7 @@
 // call: messages are converted a part or a header at a time, so the cost of
 // opening one is small next to the text.
 #include "mail/mime/charset_conversion.h"
+#include "mail/mime/ascii_text.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -11,16 +12,8 @@ namespace mail::mime {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // The name without case, '-' and '_' (so "UTF-8", "utf8" and "Utf_8" meet).
-std::string plain_name(std::string_view name) {
-    std::string plain;
-    for (char c : name)
-        if (c != '-' && c != '_')
-            plain += lower(c);
-    return plain;
-}
+std::string plain_name(std::string_view name) { return ascii_lower_text(name, "-_"); }
 
 std::string iconv_name(std::string_view name) { return name.empty() ? "US-ASCII" : std::string(name); }
 

@@ -1,4 +1,5 @@
 #include "mail/mime/content_fields.h"
+#include "mail/mime/ascii_text.h"
 
 #include <algorithm>
 #include <map>
@@ -11,16 +12,6 @@ namespace mail::mime {
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string lower_text(std::string_view text) {
-    std::string out(text);
-    for (char &c : out)
-        c = lower(c);
-    return out;
-}
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // A reader over a field's text that skips blanks and comments.
 class field_text {
@@ -41,7 +32,7 @@ public:
     std::string token(std::string_view stops) {
         skip_space();
         std::size_t begin = at_;
-        while (at_ < text_.size() && !is_blank(text_[at_]) && text_[at_] != '(' && stops.find(text_[at_]) == std::string_view::npos)
+        while (at_ < text_.size() && !is_white(text_[at_]) && text_[at_] != '(' && stops.find(text_[at_]) == std::string_view::npos)
             ++at_;
         return std::string(text_.substr(begin, at_ - begin));
     }
@@ -65,7 +56,7 @@ public:
         while (at_ < text_.size() && text_[at_] != ';')
             ++at_;
         std::string_view rest = text_.substr(begin, at_ - begin);
-        while (!rest.empty() && is_blank(rest.back()))
+        while (!rest.empty() && is_white(rest.back()))
             rest.remove_suffix(1);
         return std::string(rest);
     }
@@ -79,7 +70,7 @@ public:
 private:
     void skip_space() {
         while (at_ < text_.size()) {
-            if (is_blank(text_[at_])) {
+            if (is_white(text_[at_])) {
                 ++at_;
             } else if (text_[at_] == '(') {
                 skip_comment();
@@ -117,7 +108,7 @@ struct raw_parameter {
 
 raw_parameter split_name(std::string written) {
     raw_parameter p;
-    written = lower_text(written);
+    written = ascii_lower_text(written);
     if (!written.empty() && written.back() == '*') {
         p.encoded = true;
         written.pop_back();
@@ -131,13 +122,6 @@ raw_parameter split_name(std::string written) {
     }
     p.name = written;
     return p;
-}
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
 }
 
 std::string percent_decoded(std::string_view text) {
@@ -251,7 +235,7 @@ bool content_field::has_parameter(std::string_view name) const {
 content_field read_content_field(std::string_view text, std::string_view to) {
     field_text reader(text);
     content_field field;
-    field.value = lower_text(reader.token(";"));
+    field.value = ascii_lower_text(reader.token(";"));
     field.parameters = join_parameters(read_parameters(reader), to);
     return field;
 }

@@ -1,4 +1,5 @@
 #include "mail/mime/encoded_words.h"
+#include "mail/mime/ascii_text.h"
 
 #include <vector>
 
@@ -8,8 +9,6 @@
 namespace mail::mime {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 constexpr std::size_t longest_word = 1000;
 
@@ -37,10 +36,10 @@ bool read_encoded_word(std::string_view text, std::size_t at, encoded_word &word
     std::string_view charset = text.substr(at + 2, charset_end - at - 2);
     std::string_view data = text.substr(payload, close - payload);
     for (char c : charset)
-        if (is_blank(c) || c == '=')
+        if (is_white(c) || c == '=')
             return false;
     for (char c : data)
-        if (is_blank(c))
+        if (is_white(c))
             return false;
     charset = charset.substr(0, charset.find('*'));
     if (charset.empty() || !known_charset(charset))
@@ -190,9 +189,9 @@ std::string encode_header_text(std::string_view text, std::string_view charset) 
             break;
         }
     // Widen the span to whole words.
-    while (first > 0 && !is_blank(text[first - 1]))
+    while (first > 0 && !is_white(text[first - 1]))
         --first;
-    while (last < text.size() && !is_blank(text[last]))
+    while (last < text.size() && !is_white(text[last]))
         ++last;
     return std::string(text.substr(0, first)) + encoded_words_of(text.substr(first, last - first), charset) +
            std::string(text.substr(last));

@@ -1,11 +1,10 @@
 // Splitting a header into fields and unfolding continuation lines.
 #include "mail/mime/header_fields.h"
+#include "mail/mime/ascii_text.h"
 
 namespace mail::mime {
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // Printable characters other than ':' may make up a field name.
 bool is_name_character(char c) { return c > ' ' && c < 127 && c != ':'; }
@@ -34,15 +33,13 @@ bool split_field(std::string_view line, std::string_view &name, std::string_view
     return true;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 } // namespace
 
 bool same_field_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
+        if (ascii_lower(a[i]) != ascii_lower(b[i]))
             return false;
     return true;
 }

@@ -1,4 +1,5 @@
 #include "mail/mime/html_text.h"
+#include "mail/mime/ascii_text.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -7,8 +8,6 @@
 namespace mail::mime {
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f'; }
 
@@ -150,7 +149,7 @@ private:
         bool closing = !inside.empty() && inside[0] == '/';
         std::string name;
         for (std::size_t i = closing ? 1 : 0; i < inside.size() && !is_space(inside[i]) && inside[i] != '/'; ++i)
-            name += lower(inside[i]);
+            name += ascii_lower(inside[i]);
         if (is_one_of(name, hidden_elements, std::size(hidden_elements)) && !closing) {
             skip_element(name);
             return;
@@ -198,7 +197,7 @@ private:
                 continue;
             bool same = true;
             for (std::size_t i = 0; i < closing.size() && same; ++i)
-                same = lower(html_[at + i]) == closing[i];
+                same = ascii_lower(html_[at + i]) == closing[i];
             if (same) {
                 std::size_t close = find_tag_end(at + 1);
                 at_ = close < html_.size() ? close + 1 : close;
@@ -215,7 +214,7 @@ private:
                 continue;
             bool same = true;
             for (std::size_t k = 0; k < name.size() && same; ++k)
-                same = lower(inside[i + k]) == name[k];
+                same = ascii_lower(inside[i + k]) == name[k];
             std::size_t at = i + name.size();
             while (at < inside.size() && is_space(inside[at]))
                 ++at;

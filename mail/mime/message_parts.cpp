@@ -1,4 +1,5 @@
 #include "mail/mime/message_parts.h"
+#include "mail/mime/ascii_text.h"
 
 #include "mail/mime/transfer_encodings.h"
 
@@ -7,8 +8,6 @@ namespace mail::mime {
 namespace {
 
 constexpr int deepest = 32;
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
 // A boundary line of `boundary` that begins at `at`: 1 a delimiter, 2 the
 // closing delimiter, 0 none.  `end` receives where the line ends (after
@@ -63,16 +62,6 @@ std::vector<std::string_view> split_multipart(std::string_view body, std::string
     return bodies;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string trimmed_lower(std::string_view text) {
-    std::string out;
-    for (char c : text)
-        if (c != ' ' && c != '\t')
-            out += lower(c);
-    return out;
-}
-
 class part_reader {
 public:
     explicit part_reader(std::string_view to) : to_(to) {}
@@ -87,7 +76,7 @@ public:
         if (part.type.find('/') == std::string::npos)
             part.type = default_type;
         part.disposition = read_content_field(part.headers.value_of("Content-Disposition"), to_);
-        part.transfer_encoding = trimmed_lower(part.headers.value_of("Content-Transfer-Encoding"));
+        part.transfer_encoding = ascii_lower_text(part.headers.value_of("Content-Transfer-Encoding"), " \t");
         if (!part.type.starts_with("multipart/"))
             part.number = ++numbered_;
         if (depth < deepest)

@@ -1,18 +1,9 @@
 #include "mail/mime/transfer_encodings.h"
+#include "mail/mime/ascii_text.h"
 
 namespace mail::mime {
 
 namespace {
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 // The byte of "=XX" at `at` (which holds '='), or -1.
 int escaped_byte(std::string_view text, std::size_t at) {

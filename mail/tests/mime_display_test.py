@@ -222,11 +222,17 @@ class Headers(unittest.TestCase):
                          ["Café crème", "日本語の件名です", "Ünïcödé sübjéct thät rüns", "日本語" * 4])
 
     def test_raw_view_shows_the_stored_bytes(self):
-        f = Fixture(self, [mixed_with_pdf()])
+        f = Fixture(self, [mixed_with_pdf(), latin1_subject_q()])
         with open(f.box, "rb") as box:
             stored = box.read()
-        shown = f.run("set rawmime\nprint 1\n")
-        self.assertEqual(shown, b"Message  1:\n" + stored + b"\n")
+        first = stored[:stored.index(b"\nFrom ann@example.org", 10) + 1]
+        shown = f.run("set rawmime\nprint 1\nfrom 2\nset\n").decode()
+        lines = shown.splitlines()
+        self.assertTrue(shown.startswith("Message  1:\n" + first.decode() + "\n"), shown[:300])
+        summary = [line for line in lines if "Thu Jan  1 00:00 " in line]
+        self.assertEqual(len(summary), 1, shown)
+        self.assertRegex(summary[0], r"  =\?[-\w]+\?q\?Caf=[0-9A-F=]+_cr=\w+$")   # as stored
+        self.assertEqual(lines[-1], "rawmime")       # listed after the built-in variables
 
 
 def forwarding():
