@@ -1,7 +1,8 @@
 #!/bin/bash
 # Decoder speed, side by side on the same files: uncompress against
 # ncompress's decompressor (compress -dc) and gzip -dc on .Z files of
-# 14 and 12 bits; unhuff against gzip -dc on packed files.  The inputs
+# 16 bits (compress's default), 14 and 12 bits; unhuff against gzip -dc on
+# packed files.  The inputs
 # (about 10 MB each: the repository's text, the built programs, random
 # bytes) are made in a scratch directory; every decoder's output is checked
 # against the original before it is timed.
@@ -70,7 +71,7 @@ compare() {
 
 echo "decoders: fastest of $runs runs, ms; ratio = fastest other decoder / ours (above 1: ours is faster)"
 for input in text binary random; do
-  for bits in 14 12; do
+  for bits in 16 14 12; do
     compress -b $bits -c "$work/$input" > "$work/$input.$bits.Z"
     z="$work/$input.$bits.Z"
     compare "uncompress $input -b$bits ($(($(stat -c %s "$z") >> 10)) KB)" "$work/$input" \

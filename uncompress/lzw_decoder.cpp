@@ -1,6 +1,7 @@
 #include "uncompress/lzw_decoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <new>
 
@@ -31,7 +32,7 @@ HeaderStatus parse_header(const uint8_t *data, size_t size, StreamHeader &header
 LzwDecoder::LzwDecoder(StreamHeader header, size_t window_size)
     : maxbits_(header.maxbits), block_mode_(header.block_mode), maxmaxcode_(1u << header.maxbits),
       table_size_(1u << std::max(header.maxbits, int(initial_bits))),
-      window_size_(std::max(window_size, size_t(8) * table_size_)), window_history_(window_size_ / 8) {
+      window_size_(std::max(window_size, size_t(32) * table_size_)), window_history_(window_size_ / 8) {
     state_.free_ent = block_mode_ ? clear_code + 1 : clear_code;
 }
 
@@ -72,13 +73,24 @@ bool LzwDecoder::load_group(const uint8_t *&in, const uint8_t *end, bool input_e
 
 namespace {
 
-// The codes of a full group of N-bit codes; reads two bytes past the group.
+static_assert(std::endian::native == std::endian::little, "groups are split with little-endian loads");
+
+uint64_t load64(const uint8_t *bytes) {
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The codes of a full group of N-bit codes: the first four lie in the
+// group's first 8 bytes, the last four in the 8 bytes from its middle.
+// Reads up to full_group_read bytes.
 template <int N> void split_full_group(const uint8_t *bytes, uint16_t *codes) {
-#pragma GCC unroll 8
-    for (int i = 0; i < 8; i++) {
-        const uint8_t *at = bytes + i * N / 8;
-        uint32_t word = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16;
-        codes[i] = uint16_t((word >> (i * N % 8)) & ((1u << N) - 1));
+    constexpr uint64_t mask = (uint64_t(1) << N) - 1;
+    const uint64_t low = load64(bytes), high = load64(bytes + 4 * N / 8) >> (4 * N % 8);
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; i++) {
+        codes[i] = uint16_t((low >> (i * N)) & mask);
+        codes[4 + i] = uint16_t((high >> (i * N)) & mask);
     }
 }
 
@@ -91,6 +103,8 @@ bool split_full_group(const uint8_t *bytes, int n_bits, uint16_t *codes) {
     case 12: split_full_group<12>(bytes, codes); return true;
     case 13: split_full_group<13>(bytes, codes); return true;
     case 14: split_full_group<14>(bytes, codes); return true;
+    case 15: split_full_group<15>(bytes, codes); return true;
+    case 16: split_full_group<16>(bytes, codes); return true;
     }
     return false;
 }
@@ -127,8 +141,8 @@ int LzwDecoder::next_group_code(const uint8_t *&in, const uint8_t *end, bool inp
     return codes_[s.next++];
 }
 
-// Moves the window down when a longest string might not fit behind its
-// end, keeping what is not handed out yet and the latest history.  Returns
+// Moves the window down when a group of longest strings might not fit
+// behind its end, keeping what is not handed out yet and the latest history.  Returns
 // how far the contents moved.
 size_t LzwDecoder::make_room() {
     State &s = state_;
@@ -150,132 +164,163 @@ void LzwDecoder::walk_string(const uint32_t *link, unsigned code, uint8_t *dest,
     }
 }
 
-// The string of `code`, or for the code being defined right now the
-// previous string followed by its own first byte; then the new entry: the
-// previous string followed by this string's first byte, which is a copy
-// that starts where the previous string starts.
-[[gnu::always_inline]] inline bool LzwDecoder::take_code(State &s, const Tables &t, unsigned code) {
-    // A code may stand for the entry being defined right now, but only
-    // while the table has room for it.
-    if (code > s.free_ent || (code == s.free_ent && s.free_ent >= t.maxmaxcode)) return false;
-    const bool being_defined = code == s.free_ent;
-    uint8_t *const window = t.window;
-    uint8_t *const dest = window + s.end;
-    const uint64_t here = s.base + s.end;
-    const unsigned old_length = unsigned(here - s.previous_start);   // the previous string ends here
-    const uint64_t record = being_defined ? 0 : t.copy[code];
-    const unsigned length = being_defined ? old_length + 1 : unsigned(record >> length_shift);
-    if (length == 0 || length > t.table_size) return false;
+// The new entry, made as each code after a table's first is taken: the
+// previous string followed by this string's first byte, a copy that
+// starts where the previous string starts.
+[[gnu::always_inline]] inline void LzwDecoder::add_entry(State &s, const Tables &t, uint64_t here, uint8_t first) {
+    if (s.free_ent >= t.maxmaxcode) return;
+    t.link[s.free_ent] = s.oldcode << 8 | first;
+    const uint64_t length = std::min<uint64_t>(here - s.previous_start + 1, t.table_size);
+    const uint64_t offset = std::min(s.previous_start, offset_mask);
+    t.copy[s.free_ent] = length << length_shift | uint64_t(s.finchar) << first_shift | offset;
+    s.free_ent++;
+}
 
-    const unsigned copied = being_defined ? length - 1 : length;
-    const unsigned source_code = being_defined ? s.oldcode : code;
-    const uint64_t from = being_defined ? s.previous_start : record & offset_mask;
-    const uint8_t first = being_defined ? s.finchar : uint8_t(record >> first_shift);
-    if (source_code < 256 && copied != 1) return false;   // a single byte is never more
-    // A single byte is copied from the table of all bytes, so the common
-    // cases share one path.
-    const bool in_window = from != offset_mask && from >= s.base && from + copied <= here;
-    const uint8_t *source = source_code < 256 ? single_bytes + source_code : window + (in_window ? from - s.base : 0);
-    if (source_code < 256 || in_window) {
-        // The copy lies wholly before dest, and the window has room behind
-        // dest for a 16-byte store.
-        if (copied <= 16) {
-            uint8_t chunk[16];
-            std::memcpy(chunk, source, 16);
-            std::memcpy(dest, chunk, 16);
-        } else {
-            std::memcpy(dest, source, copied);
-        }
+namespace {
+
+// Copies a string of `length` bytes that lies wholly before dest; the
+// source and the window have room for a 16-byte load and store.
+[[gnu::always_inline]] inline void copy_string(uint8_t *dest, const uint8_t *source, unsigned length) {
+    if (length <= 16) {
+        uint8_t chunk[16];
+        std::memcpy(chunk, source, 16);
+        std::memcpy(dest, chunk, 16);
     } else {
-        walk_string(t.link, source_code, dest, copied);
+        std::memcpy(dest, source, length);
     }
-    if (being_defined) dest[length - 1] = s.finchar;
+}
 
-    if (s.free_ent < t.maxmaxcode) {
-        // The previous string and this one's first byte: it begins as the
-        // previous string does.
-        t.link[s.free_ent] = s.oldcode << 8 | first;
-        uint64_t entry_length = std::min(old_length + 1u, t.table_size);
-        uint64_t offset = s.previous_start <= offset_mask ? s.previous_start : offset_mask;
-        t.copy[s.free_ent] = entry_length << length_shift | uint64_t(s.finchar) << first_shift | offset;
-        s.free_ent++;
+} // namespace
+
+// A code below free_ent: its string, copied from the window, or from the
+// table of all bytes for a single byte, or (its copy having left the
+// window) walked from the prefix chain.  False when the code is corrupt.
+[[gnu::always_inline]] inline bool LzwDecoder::take_code(State &s, const Tables &t, unsigned code) {
+    if (code >= s.free_ent) [[unlikely]]
+        return take_new_code(s, t, code);
+    uint8_t *const dest = t.window + s.end;
+    const uint64_t here = s.base + s.end;
+    const uint64_t record = t.copy[code];
+    const unsigned length = unsigned(record >> length_shift);
+    if (length - 1 >= t.table_size) return false;   // never set
+    // Whether the string is a single byte is as good as random on data
+    // that does not compress: both sources are computed and one is chosen
+    // without a branch, so that the branch below is nearly always taken.
+    const uint64_t at = (record & offset_mask) - s.base;   // huge once the copy has left
+    const bool single = code < 256;
+    const bool in_window = (at < s.end) & (at + length <= s.end);
+    const uint8_t *const source = single ? single_bytes + code : t.window + at;
+    if (single | in_window) [[likely]] {
+        copy_string(dest, source, length);
+    } else {
+        walk_string(t.link, code, dest, length);
+        // The string is in the window again, here: its next use is a copy.
+        // (A table left uncleared for megabytes keeps using entries whose
+        // first copy left the window long ago.)
+        t.copy[code] = (record & ~offset_mask) | std::min(here, offset_mask);
     }
-    s.finchar = first;
+    add_entry(s, t, here, uint8_t(record >> first_shift));
+    s.finchar = uint8_t(record >> first_shift);
     s.previous_start = here;
     s.end += length;
     s.oldcode = code;
     return true;
 }
 
+// The code of the entry being defined right now (while the table has room
+// for it) stands for the previous string followed by its own first byte.
+// Any code above it is corrupt.
+bool LzwDecoder::take_new_code(State &s, const Tables &t, unsigned code) {
+    if (code != s.free_ent || s.free_ent >= t.maxmaxcode) return false;
+    uint8_t *const dest = t.window + s.end;
+    const uint64_t here = s.base + s.end;
+    const unsigned previous_length = unsigned(here - s.previous_start);
+    // The previous string ends at dest; the window keeps more history than
+    // any string is long, so it is always there.
+    if (previous_length >= t.table_size || s.previous_start < s.base) return false;
+    std::memmove(dest, dest - previous_length, previous_length);
+    dest[previous_length] = s.finchar;
+    add_entry(s, t, here, s.finchar);
+    s.previous_start = here;
+    s.end += previous_length + 1;
+    s.oldcode = code;
+    return true;
+}
+
 LzwDecoder::Status LzwDecoder::produce(const uint8_t *&in, const uint8_t *in_end, bool input_ends, size_t wanted) {
     // At most a quarter of the window waits to be handed out, so a slide
-    // always leaves room for the longest string.
+    // always leaves room for a group of longest strings.
     State s = state_;
     const Tables t{window_.get(), copy_.get(), link_.get(), maxmaxcode_, table_size_};
-    const size_t room_limit = window_size_ - table_size_ - 16;
+    const size_t room_limit = window_size_ - group_room();
     const bool block_mode = block_mode_;
     size_t stop = delivered_ + std::min(wanted, window_size_ / 4);
-    Status status = Status::output_full;
     while (s.end < stop) {
         if (s.end > room_limit) {
             state_ = s;
             stop -= make_room();
             s = state_;
         }
-        unsigned code;
-        if (s.next >= s.count && !s.clear_pending && s.free_ent <= s.maxcode && in_end - in >= 16 &&
-            split_full_group(in, s.n_bits, codes_)) {
+        uint16_t codes[8];   // a local array: stores into the window cannot alias it
+        unsigned usable;
+        if (s.next >= s.count && !s.clear_pending && s.free_ent <= s.maxcode && in_end - in >= full_group_read &&
+            split_full_group(in, s.n_bits, codes)) {
             // The common new group: same width, all of it in the input.
+            // Its codes are taken until free_ent passes maxcode, when the
+            // width grows and the rest of the group is skipped; at the
+            // widest codes free_ent never passes it.
             in += s.n_bits;
-            s.next = 0;
-            s.count = 8;
-        }
-        if (s.clear_pending || s.next >= s.count || s.free_ent > s.maxcode) {
+            s.next = s.count = 8;
+            usable = s.maxcode >= t.maxmaxcode ? 8 : std::min(8u, s.maxcode - s.free_ent + 1);
+            for (unsigned i = 0; i < usable; i++) __builtin_prefetch(t.copy + (codes[i] & (t.table_size - 1)));
+        } else if (s.clear_pending || s.next >= s.count || s.free_ent > s.maxcode) {
             state_ = s;
             int next = next_group_code(in, in_end, input_ends);
             s = state_;
-            if (next == code_needs_input) {
-                status = Status::need_input;
-                break;
-            }
+            if (next == code_needs_input) return Status::need_input;
             if (next == code_end_of_data) {
                 finished_ = true;
-                status = Status::finished;
-                break;
+                return Status::finished;
             }
-            code = unsigned(next);
+            codes[0] = uint16_t(next);
+            usable = 1;
         } else {
-            code = codes_[s.next++];
+            codes[0] = codes_[s.next++];
+            usable = 1;
         }
-        // The next code is known already: start fetching its entry.
-        if (s.next < s.count) __builtin_prefetch(t.copy + (codes_[s.next] & (t.table_size - 1)));
-        if (code == clear_code && block_mode) {
-            // Entries stay as they are: no code above free_ent is accepted
-            // and free_ent restarts after the single bytes, so old entries
-            // are reached again only after they have been set anew.
-            s.free_ent = clear_code + 1;
-            s.clear_pending = true;
-            s.table_started = false;
-        } else if (!s.table_started) {
-            // The first code of a table stands for a single byte.
-            if (code >= 256) {
-                corrupt_ = true;
-                status = Status::corrupt;
+        for (unsigned i = 0; i < usable; i++) {
+            const unsigned code = codes[i];
+            if (code == clear_code && block_mode) {
+                // Entries stay as they are: no code above free_ent is
+                // accepted and free_ent restarts after the single bytes, so
+                // old entries are reached again only after they have been
+                // set anew.  The rest of the group is skipped.
+                s.free_ent = clear_code + 1;
+                s.clear_pending = true;
+                s.table_started = false;
                 break;
             }
-            s.previous_start = s.base + s.end;
-            t.window[s.end++] = uint8_t(code);
-            s.oldcode = code;
-            s.finchar = uint8_t(code);
-            s.table_started = true;
-        } else if (!take_code(s, t, code)) {
-            corrupt_ = true;
-            status = Status::corrupt;
-            break;
+            if (!s.table_started) [[unlikely]] {
+                // The first code of a table stands for a single byte.
+                if (code >= 256) return corrupt(s);
+                s.previous_start = s.base + s.end;
+                t.window[s.end++] = uint8_t(code);
+                s.oldcode = code;
+                s.finchar = uint8_t(code);
+                s.table_started = true;
+            } else if (!take_code(s, t, code)) {
+                return corrupt(s);
+            }
         }
     }
     state_ = s;
-    return status;
+    return Status::output_full;
+}
+
+LzwDecoder::Status LzwDecoder::corrupt(const State &s) {
+    state_ = s;
+    corrupt_ = true;
+    return Status::corrupt;
 }
 
 void LzwDecoder::deliver(uint8_t *&out, uint8_t *out_end) {

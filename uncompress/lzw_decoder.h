@@ -20,7 +20,7 @@ namespace uncompress {
 
 inline constexpr uint8_t compressed_magic[2] = {0x1F, 0x9D};
 inline constexpr size_t stream_header_size = 3;
-inline constexpr int max_bits = 14;          // the widest codes this decoder takes
+inline constexpr int max_bits = 16;          // the widest codes this decoder takes
 
 struct StreamHeader {
     int maxbits = 0;          // flags bits 0-4
@@ -35,8 +35,9 @@ class LzwDecoder {
 public:
     static constexpr size_t default_window_size = size_t(1) << 21;
 
-    // The window is at least eight times the table (a longest string and
-    // history to spare); a small one suits tests that want it to slide.
+    // The window is at least 32 times the table (a group of longest
+    // strings, what waits to be handed out, and history to spare); a small
+    // one suits tests that want it to slide.
     explicit LzwDecoder(StreamHeader header, size_t window_size = default_window_size);
 
     // Allocates the tables; false when memory is short.
@@ -64,6 +65,7 @@ private:
     static constexpr int initial_bits = 9;
     static constexpr unsigned clear_code = 256;
     static constexpr size_t group_capacity = max_bits + 4;   // room for a 4-byte load
+    static constexpr long full_group_read = 16 + 2;          // input a full group is split from
     enum : int { code_needs_input = -1, code_end_of_data = -2 };
 
     // What changes from code to code.  The decoding loop works on a copy in
@@ -126,6 +128,11 @@ private:
     };
     // Handles a code read after the table's first; false when it is corrupt.
     static bool take_code(State &s, const Tables &t, unsigned code);
+    static bool take_new_code(State &s, const Tables &t, unsigned code);
+    static void add_entry(State &s, const Tables &t, uint64_t here, uint8_t first);
+    Status corrupt(const State &s);
+    // Room kept behind the window's end: one group of eight longest strings.
+    size_t group_room() const { return 8 * size_t(table_size_) + 16; }
     static void walk_string(const uint32_t *link, unsigned code, uint8_t *dest, unsigned length);
     size_t make_room();
     void deliver(uint8_t *&out, uint8_t *out_end);

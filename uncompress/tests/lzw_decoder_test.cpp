@@ -56,8 +56,10 @@ TEST(StreamHeader, MagicAndWidth) {
     } cases[] = {
         {"\x1F\x9D", uncompress::HeaderStatus::not_compressed, 0, false},
         {"\x1F\x8B\x08", uncompress::HeaderStatus::not_compressed, 0, false},
-        {"\x1F\x9D\x90", uncompress::HeaderStatus::too_many_bits, 16, true},
-        {"\x1F\x9D\x8F", uncompress::HeaderStatus::too_many_bits, 15, true},
+        {"\x1F\x9D\x91", uncompress::HeaderStatus::too_many_bits, 17, true},
+        {"\x1F\x9D\x1F", uncompress::HeaderStatus::too_many_bits, 31, false},
+        {"\x1F\x9D\x90", uncompress::HeaderStatus::valid, 16, true},
+        {"\x1F\x9D\x8F", uncompress::HeaderStatus::valid, 15, true},
         {"\x1F\x9D\x0C", uncompress::HeaderStatus::valid, 12, false},
         {"\x1F\x9D\xEE", uncompress::HeaderStatus::valid, 14, true},   // bits 5 and 6 are ignored
     };
@@ -76,7 +78,7 @@ TEST(LzwDecoder, RoundTripsEveryWidthAndMode) {
     const std::string inputs[] = {
         "", "x", std::string(100000, 'a'), random_bytes(60000, 1, 256), random_bytes(120000, 2, 6),
     };
-    for (int maxbits = 9; maxbits <= 14; maxbits++)
+    for (int maxbits = 9; maxbits <= 16; maxbits++)
         for (bool block_mode : {true, false})
             for (const std::string &data : inputs) {
                 SCOPED_TRACE("maxbits " + std::to_string(maxbits) + (block_mode ? " block" : "") + ", " +
@@ -111,9 +113,11 @@ TEST(LzwDecoder, ResumesAtAnyInputAndOutputByte) {
 // far beyond 2000 bytes, through the output and the pending buffer alike.
 TEST(LzwDecoder, StringsLongerThanTheOutputSpace) {
     std::string data(3000000, 'z');
-    std::string stream = compress(data, 14, false);
-    EXPECT_TRUE(decode(stream).data == data);
-    EXPECT_TRUE(decode(stream, 1 << 20, 100).data == data);
+    for (int maxbits : {14, 16}) {
+        std::string stream = compress(data, maxbits, false);
+        EXPECT_TRUE(decode(stream).data == data) << maxbits;
+        EXPECT_TRUE(decode(stream, 1 << 20, 100).data == data) << maxbits;
+    }
 }
 
 // Without clears the table's first entries live on while megabytes of
@@ -121,10 +125,12 @@ TEST(LzwDecoder, StringsLongerThanTheOutputSpace) {
 // from the prefix chain.
 TEST(LzwDecoder, EntriesOlderThanTheWindow) {
     std::string data = random_bytes(3000000, 8, 5);
-    std::string stream = compress(data, 14, false);
-    Decoded d = decode(stream, 1 << 16, 1 << 17);
-    EXPECT_EQ(Status::finished, d.status);
-    EXPECT_TRUE(d.data == data);
+    for (int maxbits : {14, 16}) {
+        std::string stream = compress(data, maxbits, false);
+        Decoded d = decode(stream, 1 << 16, 1 << 17);
+        EXPECT_EQ(Status::finished, d.status) << maxbits;
+        EXPECT_TRUE(d.data == data) << maxbits;
+    }
 }
 
 TEST(LzwDecoder, CorruptStreamsEndWithWhatWasDecoded) {

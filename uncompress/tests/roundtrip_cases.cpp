@@ -43,7 +43,7 @@ TEST(UncompressRoundTrip, FilesOfTheRealCompressor) {
     for (const Input &in : all) {
         std::string source = dir.directory + "/in", packed = dir.directory + "/in.Z";
         write_file(source, in.data);
-        for (int bits = 9; bits <= 14; bits++)
+        for (int bits = 9; bits <= 16; bits++)
             for (const char *mode : {"", "-C "}) {
                 bool large = in.data.size() > 1000000;
                 if (large && (*mode || bits % 2)) continue;   // the large input: block mode, three widths
@@ -73,7 +73,7 @@ TEST(UncompressRoundTrip, StreamsThatGzipAlsoReads) {
     harness::RunResult dir = harness::run_case(scratch);
     std::string packed = dir.directory + "/in.Z";
     for (const Input &in : inputs(60000))
-        for (int bits = 9; bits <= 14; bits++)
+        for (int bits = 9; bits <= 16; bits++)
             for (bool block_mode : {false, true}) {
                 SCOPED_TRACE(std::string(in.name) + ", " + std::to_string(bits) + " bits" + (block_mode ? ", clears" : ""));
                 std::string stream = uncompress_test::compress(in.data, bits, block_mode, block_mode ? 2000 : 0);
