@@ -17,7 +17,7 @@ export PATH=$bin:$PATH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work"
-tewl -v lines=$((size_mb * 1000000 / 57)) -f "$recipes/make-log.tw" >big.log
+tewl -v lines=$((size_mb * 1048576 / 57)) -f "$recipes/make-log.tw" >big.log
 jobs=$(nproc)
 
 one() { tewl -f "$recipes/$1" big.log; }
