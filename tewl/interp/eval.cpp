@@ -36,30 +36,13 @@ inline cell *soft_value(cell *c) {
 bool may_change_values(const cell *node) {
     if (pure_expression(node))
         return false;
-    switch (node->kind) {
-    case INDEX:
-    case IN:
+    uint16_t kind = node->kind;
+    if (kind == INDEX || kind == IN)
         return may_change_values(node->right);
-    case FIELD:
-    case NOT:
+    if (kind == FIELD || kind == NOT)
         return may_change_values(node->left);
-    case LIST:
-    case CONCAT:
-    case ADD:
-    case SUB:
-    case MUL:
-    case DIV:
-    case MOD:
-    case EQ:
-    case NE:
-    case GE:
-    case LE:
-    case GT:
-    case LT:
-        return may_change_values(node->left) || may_change_values(node->right);
-    default:
-        return true;
-    }
+    bool binary = kind == LIST || kind == CONCAT || (kind >= ADD && kind <= MOD) || (kind >= EQ && kind <= LT);
+    return !binary || may_change_values(node->left) || may_change_values(node->right);
 }
 
 // An operand's value that must stay what it is while `later` is
