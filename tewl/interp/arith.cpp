@@ -156,6 +156,8 @@ bool decide_purity(const cell *node);
 bool pure_expression(const cell *node) {
     if (!node)
         return true;
+    if (node->kind == VALUE || node->kind == VAR || node->kind == PARAM)
+        return true;
     if (!(node->flags & V_EXPR))
         return decide_purity(node);
     if (!(node->flags & V_PURITY_KNOWN)) {

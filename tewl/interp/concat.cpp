@@ -54,10 +54,20 @@ const cell *leftmost(const cell *node) {
 
 } // namespace
 
+// Results shorter than this are joined on the stack and copied into the
+// result, which keeps a short text without an allocation of its own.
+constexpr std::size_t SHORT_RESULT = 32;
+
 cell *concatenation(cell *node) {
     ++hold_count;
     text_buffer texts, pieces;
     collect_operands(node, nullptr, texts, pieces);
+    if (texts.length < SHORT_RESULT) {
+        char joined[SHORT_RESULT];
+        join_pieces(joined, texts, pieces);
+        --hold_count;
+        return make_string(joined, static_cast<uint32_t>(texts.length), S_COPY);
+    }
     char *joined = static_cast<char *>(std::malloc(texts.length + 1));
     if (!joined)
         report_error("insufficient memory for string storage");

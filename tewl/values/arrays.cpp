@@ -452,6 +452,47 @@ cell *array_operand(cell *operand) {
     report_error("scalar \"%s\" cannot be used as array", name_of(operand, &length));
 }
 
+namespace {
+
+// The elements found last through constant subscripts (a["total"]).
+// While no symbol leaves the table, a name always finds the same symbol
+// (symbols that hide others are made only before running), so the same
+// constant and array find the element they found before without a name, a
+// hash or a probe.  An array is known by its record and its name, which
+// also tell apart the local arrays that one binding record holds call
+// after call.
+struct remembered_element {
+    const cell *constant = nullptr;
+    const cell *array = nullptr;
+    const char *array_name = nullptr;
+    cell *element = nullptr;
+    unsigned long removals = 0;
+};
+remembered_element remembered[64];
+
+inline remembered_element &remembered_for(const cell *constant) {
+    return remembered[(reinterpret_cast<uintptr_t>(constant) >> 4) & 63];
+}
+
+// The element of a subscript that is no integer (null: none); `subscript`
+// is the subscript's node.
+cell *text_element(cell *array, const cell *subscript, const cell *value, element_mode mode) {
+    bool constant = subscript && subscript->kind == VALUE;
+    if (constant) {
+        const remembered_element &memo = remembered_for(subscript);
+        if (memo.constant == subscript && memo.array == array && memo.removals == symbol_removals &&
+            memo.array_name == array->name)
+            return mode == ELEMENT_TEST ? true_cell : linked_element(array, memo.element);
+    }
+    compose_text_element(array, value);
+    cell *element = named_element(array, mode);
+    if (constant && mode != ELEMENT_TEST)
+        remembered_for(subscript) = {subscript, array, array->name, element, symbol_removals};
+    return element;
+}
+
+} // namespace
+
 cell *element_reference(cell *array, cell *subscripts, element_mode mode) {
     array = array_operand(array);
     if (array == var_SYMTAB) {
@@ -467,10 +508,8 @@ cell *element_reference(cell *array, cell *subscripts, element_mode mode) {
     }
     cell *value = subscripts ? resolve_value(subscripts, "exprstring") : nullptr;
     int32_t number;
-    if (!value || !integer_subscript(value, &number)) {
-        compose_text_element(array, value);
-        return named_element(array, mode);
-    }
+    if (!value || !integer_subscript(value, &number))
+        return text_element(array, subscripts, value, mode);
     if (cell *element = table_element(array, number)) {
         if (element->kind == RETIRED) {
             if (mode == ELEMENT_TEST)

@@ -388,6 +388,7 @@ cell *next_assigned_variable(symbol_cursor &cursor) {
 }
 
 void reset_symbol_table() {
+    ++symbol_removals;   // every symbol goes
     for (cell *&head : buckets) {
         while (head) {
             cell *symbol = head;
