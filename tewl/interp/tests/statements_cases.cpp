@@ -108,6 +108,11 @@ TEST(TewlStatements, ElementsByNumberAndByName) {
          "19 15 3 3\n"},
         {"deleted, then made by name and reached by number", "BEGIN { for (i = 0; i < 5; i++) d[i] = i; for (i = 0; i < 5; i++) delete d[i]; d[\"3\"] = \"s\"; d[3.0] = d[3.0] \"t\"; print d[3], (2 in d); delete d; print (3 in d); d[3] = 1; print d[3] }",
          "st 0\n0\n1\n"},
+        {"a constant subscript after deletes, splits and in local arrays",
+         "function f(   loc) { loc[\"k\"]++; return loc[\"k\"] } function g(arr) { arr[\"k\"]++ }"
+         " BEGIN { for (i = 0; i < 3; i++) { t[\"k\"]++; print t[\"k\"], f() }; delete t[\"k\"]; print (\"k\" in t), t[\"k\"] \"|\";"
+         " t[\"k\"] = 5; split(\"a b\", t); print (\"k\" in t), t[\"k\"] \"|\"; g(t); g(u); print t[\"k\"], u[\"k\"], SYMTAB[\"t[k\"] }",
+         "1 1\n2 1\n3 1\n0 |\n0 |\n1 1 1\n"},
         {"scattered large subscripts", "BEGIN { s[100000] = 1; s[0] = 2; for (i = 1; i < 40; i++) s[i * 1000] = i; print s[100000], s[0], s[39000], (40000 in s) }",
          "1 2 39 0\n"},
     };
