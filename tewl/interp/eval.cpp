@@ -135,6 +135,11 @@ template <bool shape_first>
 inline bool integers_compared(cell *node, bool *holds) {
     cell *left = node->left;
     const cell *right = node->right;
+    // A function's parameters are read through their bindings.
+    if (left->kind == PARAM && left->right && left->right->kind == VAR)
+        left = left->right;
+    if (right->kind == PARAM && right->right && right->right->kind == VAR)
+        right = right->right;
     int32_t left_integer;
     if (shape_first && node->shape == SHAPE_RECORD_LENGTH_VS_INTEGER) {
         left_integer = static_cast<int32_t>(record_length);
@@ -282,9 +287,15 @@ cell *assignment(cell *node) {
             return grown;
     }
     if (source->kind >= ADD && source->kind <= MOD) {
-        if (target->kind == VAR) {
-            store_number(target, arithmetic_number(source->kind, source->left, source->right));
-            return target;
+        if (target->kind == VAR || target->kind == PARAM) {
+            number n = arithmetic_number(source->kind, source->left, source->right);
+            // A parameter's binding is read once the source is known: a
+            // call made there may have turned it into an array.
+            if (cell *variable = scalar_variable(target)) {
+                store_number(variable, n);
+                return variable;
+            }
+            return store_value(target, n.real ? make_real(n.value) : make_int(n.integer));
         }
         if (target->kind == INDEX && source->left == target)
             return compound_element_assignment(target, source);
@@ -310,8 +321,8 @@ cell *assignment(cell *node) {
 // x++ or x-- on a variable holding an integer, done in place; false when
 // the step would overflow (or the operand is something else).
 bool step_integer_variable(cell *node) {
-    cell *target = node->left;
-    if (target->kind != VAR || !(target->flags & V_INT))
+    cell *target = scalar_variable(node->left);
+    if (!target || !(target->flags & V_INT))
         return false;
     int32_t updated;
     if (__builtin_add_overflow(target->value.ival, node->kind == POSTINC ? 1 : -1, &updated))
@@ -323,8 +334,8 @@ bool step_integer_variable(cell *node) {
 cell *post_increment(cell *node) {
     cell *target = node->left;
     uint16_t kind = node->kind == POSTINC ? ADD : SUB;
-    if (target->kind == VAR && (target->flags & V_INT)) {
-        int32_t old = target->value.ival;
+    if (cell *variable = scalar_variable(target); variable && (variable->flags & V_INT)) {
+        int32_t old = variable->value.ival;
         if (step_integer_variable(node))
             return make_int(old);
     }

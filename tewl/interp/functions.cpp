@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tewl/interp/arith.h"
 #include "tewl/interp/interp.h"
 #include "tewl/interp/loops.h"
 
@@ -75,10 +76,22 @@ cell *bind_argument(const cell *formal, cell *actual) {
     cell *binding = new_binding(VAR, formal);
     if (actual->kind == VAR)
         binding->link = actual;
+    if (actual->kind >= ADD && actual->kind <= MOD && (actual->flags & V_EXPR)) {
+        // f(n - 1): the number goes into the binding without a temporary.
+        current_node = actual;
+        store_number(binding, arithmetic_number(actual->kind, actual->left, actual->right));
+        return binding;
+    }
     cell *value = operand_value(actual);
     if (value->kind == ARRAY)
         value = unset_cell;
-    assigncell(binding, value);
+    if (value->flags & (V_INT | V_REAL)) {
+        // A number, as assigncell would store it into a fresh binding.
+        binding->value = value->value;
+        binding->flags = value->flags & ~(V_SPECIAL | V_LINKED | V_OWNED | V_EXPR | V_RANGE_ON);
+    } else {
+        assigncell(binding, value);
+    }
     return binding;
 }
 

@@ -56,6 +56,15 @@ inline cell *next_list_item(cell *&rest) {
 // Expressions (eval.cpp).
 
 cell *exprreduce(cell *node);
+// The variable that a parameter stands for in the current call (its
+// binding) when that holds a scalar, the variable itself for a VAR; null
+// for anything else.
+inline cell *scalar_variable(cell *c) {
+    if (c->kind == VAR)
+        return c;
+    cell *binding = c->kind == PARAM ? c->right : nullptr;
+    return binding && binding->kind == VAR ? binding : nullptr;
+}
 // The value of an operand: value cells as they are, everything else evaluated.
 inline cell *operand_value(cell *c) {
     return (c->kind == VALUE || c->kind == VAR) ? c : exprreduce(c);
