@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tewl/interp/arith.h"
+#include "tewl/interp/builtins.h"
 #include "tewl/interp/interp.h"
 
 namespace {
@@ -181,7 +182,39 @@ inline cell *comparison_operand(cell *c, cell &number) {
     return soft_value(c);
 }
 
+// A call of substr, tolower or toupper: its result is a plain string, so
+// a comparison with it compares texts, taken without making a value.
+bool yields_plain_text(const cell *c) {
+    if (c->kind != BUILTIN)
+        return false;
+    builtin_handler handler = c->left->value.handler;
+    return handler == builtin_substr || handler == builtin_tolower || handler == builtin_toupper;
+}
+
+inline bool is_value(const cell *c) { return c->kind == VALUE || c->kind == VAR; }
+
+// Such a call against a constant or variable (evaluated in the usual
+// order: the left operand first, the variable read after the call).
+bool text_comparison_holds(cell *node) {
+    uint32_t llen, rlen;
+    const char *ltext, *rtext;
+    if (is_value(node->right)) {
+        ltext = builtin_text(node->left, &llen);
+        rtext = value_string(node->right, &rlen);
+    } else {
+        ++hold_count;
+        rtext = builtin_text(node->right, &rlen);
+        --hold_count;
+        ltext = value_string(node->left, &llen);
+    }
+    int difference = compare_texts(ltext, llen, rtext, rlen);
+    return order_satisfies(node->kind, (difference > 0) - (difference < 0));
+}
+
 bool comparison_holds(cell *node) {
+    if ((yields_plain_text(node->left) && is_value(node->right)) ||
+        (is_value(node->left) && yields_plain_text(node->right)))
+        return text_comparison_holds(node);
     cell left_number, right_number;
     cell *left = comparison_operand(node->left, left_number);
     cell *right = node->right;

@@ -131,6 +131,11 @@ TEST(TewlExpressions, AssignmentAndIncrement) {
         {"compound assignments", "BEGIN { x = 10; x += 5; x -= 3; x *= 2; x /= 4; x %= 4; x ^= 3; print x; y = 6; y ^^= 3; print y }",
          "8\n5\n"},
         {"compound subscript evaluated twice", "BEGIN { i = 0; a[i++] += 2; print i }", "2\n"},
+        {"substr, toupper and tolower compared as text with constants and variables",
+         "function f() { x = \"zz\"; return 1 } BEGIN { x = 10; s = \"9abc\"; print (substr(s, 1, 1) < x), (x < substr(s, 1, 1)),"
+         " (substr(s, 2) == \"abc\"), (toupper(substr(s, 2, 1)) == \"A\"), (tolower(\"ABC\") != \"abc\"), (\"b\" >= substr(s, 3, 1));"
+         " print (x < substr(\"q\", f())), x, (substr(s, 1, 1) == 9) }",
+         "0 1 1 1 0 1\n0 zz 1\n"},
         {"post-increment subscript evaluated three times", "function f() { n++; return \"k\" } BEGIN { a[f()]++; print n, a[\"k\"] }",
          "3 1\n"},
         {"post-increment of elements named by built-ins that only compute",
