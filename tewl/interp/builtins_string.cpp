@@ -208,24 +208,41 @@ cell *split_array(cell *operand) {
 
 } // namespace
 
-cell *builtin_index(cell *node) {
-    builtin_arguments arguments(node, 2, 2);
-    argument_text haystack(arguments.next());
-    argument_text needle(arguments.next());
-    uint32_t n = haystack.length(), m = needle.length();
+namespace {
+
+// index's answer: the position of the first occurrence of the m bytes of
+// `sought` in the n bytes of `text`, 0 when there is none.
+int32_t position_of(const char *text, uint32_t n, const char *sought, uint32_t m) {
     if (m == 0)
-        return make_int(1);
+        return 1;
     if (m > n)
-        return make_int(0);
-    const char *text = haystack.data(), *last = text + (n - m);
+        return 0;
+    const char *last = text + (n - m);
     for (const char *at = text; at <= last; ++at) {
-        at = static_cast<const char *>(std::memchr(at, needle.data()[0], static_cast<std::size_t>(last - at) + 1));
+        at = static_cast<const char *>(std::memchr(at, sought[0], static_cast<std::size_t>(last - at) + 1));
         if (!at)
             break;
-        if (std::memcmp(at, needle.data(), m) == 0)
-            return make_int(static_cast<int32_t>(at - text + 1));
+        if (std::memcmp(at + 1, sought + 1, m - 1) == 0)
+            return static_cast<int32_t>(at - text + 1);
     }
-    return make_int(0);
+    return 0;
+}
+
+} // namespace
+
+cell *builtin_index(cell *node) {
+    builtin_arguments arguments(node, 2, 2);
+    cell *subject = arguments.next(), *sought = arguments.next();
+    if (sought->kind == VALUE && (sought->flags & (V_STR | V_EXPR)) == V_STR) {
+        // A string constant sought: nothing is evaluated after the
+        // subject, whose text is read where it lies.
+        uint32_t n;
+        const char *text = operand_text(subject, &n);
+        return make_int(position_of(text, n, sought->value.sval, sought->length));
+    }
+    argument_text haystack(subject);
+    argument_text needle(sought);
+    return make_int(position_of(haystack.data(), haystack.length(), needle.data(), needle.length()));
 }
 
 int32_t length_result(cell *node) {
