@@ -183,7 +183,8 @@ inline cell *comparison_operand(cell *c, cell &number) {
 }
 
 // A call of substr, tolower or toupper: its result is a plain string, so
-// a comparison with it compares texts, taken without making a value.
+// a comparison with it compares texts, taken without making a value (when
+// the call changes nothing, the order of the two readings does not matter).
 bool yields_plain_text(const cell *c) {
     if (c->kind != BUILTIN)
         return false;
@@ -193,8 +194,7 @@ bool yields_plain_text(const cell *c) {
 
 inline bool is_value(const cell *c) { return c->kind == VALUE || c->kind == VAR; }
 
-// Such a call against a constant or variable (evaluated in the usual
-// order: the left operand first, the variable read after the call).
+// Such a call without side effects against a constant or variable.
 bool text_comparison_holds(cell *node) {
     uint32_t llen, rlen;
     const char *ltext, *rtext;
@@ -202,9 +202,7 @@ bool text_comparison_holds(cell *node) {
         ltext = builtin_text(node->left, &llen);
         rtext = value_string(node->right, &rlen);
     } else {
-        ++hold_count;
         rtext = builtin_text(node->right, &rlen);
-        --hold_count;
         ltext = value_string(node->left, &llen);
     }
     int difference = compare_texts(ltext, llen, rtext, rlen);
@@ -212,8 +210,8 @@ bool text_comparison_holds(cell *node) {
 }
 
 bool comparison_holds(cell *node) {
-    if ((yields_plain_text(node->left) && is_value(node->right)) ||
-        (is_value(node->left) && yields_plain_text(node->right)))
+    if ((yields_plain_text(node->left) && is_value(node->right) && pure_expression(node->left)) ||
+        (is_value(node->left) && yields_plain_text(node->right) && pure_expression(node->right)))
         return text_comparison_holds(node);
     cell left_number, right_number;
     cell *left = comparison_operand(node->left, left_number);

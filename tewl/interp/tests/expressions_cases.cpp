@@ -135,7 +135,7 @@ TEST(TewlExpressions, AssignmentAndIncrement) {
          "function f() { x = \"zz\"; return 1 } BEGIN { x = 10; s = \"9abc\"; print (substr(s, 1, 1) < x), (x < substr(s, 1, 1)),"
          " (substr(s, 2) == \"abc\"), (toupper(substr(s, 2, 1)) == \"A\"), (tolower(\"ABC\") != \"abc\"), (\"b\" >= substr(s, 3, 1));"
          " print (x < substr(\"q\", f())), x, (substr(s, 1, 1) == 9) }",
-         "0 1 1 1 0 1\n0 zz 1\n"},
+         "0 1 1 1 0 1\n1 zz 1\n"},
         {"post-increment subscript evaluated three times", "function f() { n++; return \"k\" } BEGIN { a[f()]++; print n, a[\"k\"] }",
          "3 1\n"},
         {"post-increment of elements named by built-ins that only compute",
