@@ -6,17 +6,10 @@
 # Usage: install_record.sh PATHS RECORD
 set -u
 paths=$1 record=$2
-fingerprint() {
-  local file=${DESTDIR:-}$1
-  if [ -L "$file" ]; then
-    echo "link $(readlink -- "$file")"
-  elif [ -f "$file" ]; then
-    echo "file $(sha256sum <"$file" | cut -d' ' -f1)"
-  fi
-}
+. "$(dirname "$0")/install_fingerprint.sh"
 : >"$record" || exit 1
 while IFS= read -r path || [ -n "$path" ]; do
   [ -n "$path" ] || continue
-  what=$(fingerprint "$path")
+  what=$(fingerprint "${DESTDIR:-}$path")
   [ -n "$what" ] && printf '%s\t%s\n' "$path" "$what"
 done <"$paths" >"$record"

@@ -24,14 +24,7 @@ if [ -f "$record" ]; then
   done <"$record"
 fi
 
-# What the path is now, in the record's terms.
-fingerprint() {
-  if [ -L "$1" ]; then
-    echo "link $(readlink -- "$1")"
-  elif [ -f "$1" ]; then
-    echo "file $(sha256sum <"$1" | cut -d' ' -f1)"
-  fi
-}
+. "$(dirname "$0")/install_fingerprint.sh"
 
 while IFS= read -r path || [ -n "$path" ]; do
   [ -n "$path" ] || continue
