@@ -19,6 +19,8 @@ void cut_back(int handle, long size) {
     rt::commit_handle(handle);
 }
 
+// The ending signals, held back while the append is under way, take
+// effect once it is committed or cut back and the lock is gone.
 void close_append(locked_append &append) {
     // The stream owns the lock's handle: closing it closes the handle.
     if (append.stream != nullptr) {
@@ -26,6 +28,7 @@ void close_append(locked_append &append) {
         std::fclose(append.stream);
         append.lock.handle = -1;
         append.stream = nullptr;
+        rt::release_ending_signals();
     }
     release_mailbox_lock(append.lock);
 }
@@ -57,6 +60,8 @@ int begin_append(const char *path, locked_append &append) {
         rt::error_number = saved;
         return -1;
     }
+    // A signal must not end the program with half a message in the file.
+    rt::hold_ending_signals();
     if (!ends_with_newline(append.lock.handle, append.start_size))
         std::fputc('\n', append.stream);
     return 0;

@@ -15,6 +15,7 @@
 #include "mail/sending.h"
 #include "mail/variables.h"
 #include "runtime/errors.h"
+#include "runtime/file_locks.h"
 #include "runtime/paths.h"
 #include "runtime/rootdir.h"
 #include "runtime/standard_options.h"
@@ -180,6 +181,9 @@ int run_mail(int argc, char **argv) {
     if (int status = take_options(argc, argv, o))
         leave_program(status);
     install_interrupt_handler();
+    // A file that grows past the host's size limit makes the write fail, so
+    // the append is cut back as on a full disk, instead of ending the program.
+    rt::fail_oversized_writes();
     bool sending = o.first_operand < argc;
     set_mode(sending ? 's' : 'r');
     run_startup_files();

@@ -191,20 +191,24 @@ TEST(MailNoLoss, DeliveriesRacingAQuit) {
 }
 
 TEST(MailNoLoss, AFullDiskLeavesTheMailboxAsItWas) {
-    fixture f;
-    std::string old_mail;
-    for (int n = 0; n < 40; ++n)
-        old_mail += "From ann Mon Jan  1 10:00:00 2024\n\n" + std::string(500, 'o') + "\n\n";
-    std::ofstream(f.mailbox("joe")) << old_mail;
-    std::ofstream(f.directory + "/box") << old_mail;
     // Files may grow to 46 blocks of 512 bytes: the old mail fits, one more
-    // message of 4 KB does not; the DEAD copy does.
-    std::string limit = "ulimit -f 46; trap '' XFSZ; ";
-    std::string body = std::string(4000, 'n') + "\n";
-    EXPECT_EQ(1, wait_for(start_mail(f, {"joe", "./box"}, body, limit)));
-    EXPECT_EQ(old_mail, harness::read_file(f.mailbox("joe")));
-    EXPECT_EQ(old_mail, harness::read_file(f.directory + "/box"));
-    EXPECT_EQ(body, harness::read_file(f.directory + "/dead.letter"));
+    // message of 4 KB does not; the DEAD copy does.  The host's signal for a
+    // file past the limit, when it is not ignored, must not end mail with
+    // half a message in the file.
+    for (std::string limit : {"ulimit -f 46; trap '' XFSZ; ", "ulimit -f 46; "}) {
+        SCOPED_TRACE(limit);
+        fixture f;
+        std::string old_mail;
+        for (int n = 0; n < 40; ++n)
+            old_mail += "From ann Mon Jan  1 10:00:00 2024\n\n" + std::string(500, 'o') + "\n\n";
+        std::ofstream(f.mailbox("joe")) << old_mail;
+        std::ofstream(f.directory + "/box") << old_mail;
+        std::string body = std::string(4000, 'n') + "\n";
+        EXPECT_EQ(1, wait_for(start_mail(f, {"joe", "./box"}, body, limit)));
+        EXPECT_EQ(old_mail, harness::read_file(f.mailbox("joe")));
+        EXPECT_EQ(old_mail, harness::read_file(f.directory + "/box"));
+        EXPECT_EQ(body, harness::read_file(f.directory + "/dead.letter"));
+    }
 }
 
 TEST(MailNoLoss, AFullDiskLeavesNoPartOfARemoteMessage) {

@@ -12,6 +12,7 @@ import mailbox
 import os
 import random
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -314,6 +315,35 @@ class FullDisk(unittest.TestCase):
         f.assert_every_message_once(self)
 
 
+class SignalledAppends(unittest.TestCase):
+    """An ending signal during an append (here save; delivery takes the same
+    path) never leaves half a message: the append finishes or is cut back
+    before the program ends."""
+    ROUNDS = 8
+
+    def whole_messages_only(self, path, bodies):
+        for ident, body in contents(path):
+            self.assertTrue(body in bodies, "half a message (%s) in %s" % (ident, path))
+
+    def test_signals_during_save(self):
+        f = Fixture(self)
+        messages = [make_message("big%d" % i, extra_lines=60000) for i in range(3)]
+        f.add(f.box, messages)
+        bodies = [stored_body(m) for m in messages]
+        out = os.path.join(f.dir, "out")
+        for round in range(self.ROUNDS):
+            mail = subprocess.Popen([MAIL, "-N"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, env=f.env(), cwd=f.dir)
+            mail.stdin.write(b"save * out\nsave * out\nexit\n")
+            mail.stdin.flush()
+            time.sleep(random.random() * 0.06)
+            mail.send_signal(random.choice((signal.SIGTERM, signal.SIGHUP)))
+            mail.stdin.close()
+            mail.wait(timeout=60)
+            if os.path.exists(out):
+                self.whole_messages_only(out, bodies)
+
+
 class LargeMailboxes(unittest.TestCase):
     def test_thousand_messages(self):
         f = Fixture(self)
@@ -344,5 +374,5 @@ class LargeMailboxes(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    MAIL = sys.argv.pop(1)
+    MAIL = os.path.abspath(sys.argv.pop(1))
     unittest.main()
