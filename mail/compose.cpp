@@ -10,6 +10,7 @@
 #include "mail/text_lines.h"
 #include "mail/tilde_escapes.h"
 #include "mail/variables.h"
+#include "runtime/file_locks.h"
 #include "runtime/runtime.h"
 
 namespace mail {
@@ -75,8 +76,27 @@ void append_body_line(const std::string &line) {
 }
 
 // How input ended: ~q saves the text, ~x does not, an interrupt leaves
-// saving it to the sending side.
-enum class input_end { complete, interrupted, abandoned_saved, abandoned };
+// saving it to the sending side; termination or hang-up saves it and ends
+// the program.
+enum class input_end { complete, interrupted, abandoned_saved, abandoned, signalled };
+
+// While composing, termination and hang-up (a dropped connection) are
+// noted: the letter typed so far goes to DEAD before the program ends with
+// the signal, as users of other mail readers expect.  A terminal that was
+// hung up ends the input before its signal comes: the same.
+struct ending_signals_noted {
+    bool hung_up = false;
+    ending_signals_noted() { rt::note_ending_signals(); }
+    ~ending_signals_noted() {
+        if (rt::noted_ending_signal() != 0 || hung_up)
+            write_message(string_value(VAR_DEAD));
+        rt::stop_noting_ending_signals();   // ends the program when a signal came
+        if (hung_up)
+            leave_program(1);
+    }
+    ending_signals_noted(const ending_signals_noted &) = delete;
+    ending_signals_noted &operator=(const ending_signals_noted &) = delete;
+};
 
 // The first character of `escape`, which ~: may change; none when empty.
 char escape_character() {
@@ -85,12 +105,21 @@ char escape_character() {
 }
 
 // Reads lines until the message ends; every escape acts at once.
-input_end read_message(bool interactive) {
+input_end read_message(bool interactive, bool &hung_up) {
     std::string line;
     for (;;) {
         bool got = read_text_line(stdin, line);
+        if (rt::noted_ending_signal() != 0) {
+            if (got)
+                append_body_line(line);
+            return input_end::signalled;
+        }
         if (interrupt_pending())
             return input_end::interrupted;
+        if (!got && interactive && rt::terminal_hung_up(0)) {
+            hung_up = true;
+            return input_end::signalled;
+        }
         if (!got) {
             std::clearerr(stdin);
             if (is_on(VAR_IGNOREEOF) && interactive)
@@ -171,6 +200,7 @@ int compose(const char *subject) {
         forget_composition_file();
         return 1;
     }
+    ending_signals_noted noted;
     enter_resume_point();
     reset_interrupt_count();
     if (subject != nullptr)
@@ -178,7 +208,13 @@ int compose(const char *subject) {
     else if (interactive && is_on(VAR_ASKSUB))
         ask_subject();
     long start = std::ftell(file);
-    input_end end = interrupt_pending() ? input_end::interrupted : read_message(interactive);
+    input_end end = rt::noted_ending_signal() != 0 ? input_end::signalled
+                    : interrupt_pending()          ? input_end::interrupted
+                                                   : read_message(interactive, noted.hung_up);
+    if (end == input_end::signalled) {
+        leave_resume_point();
+        return 1;   // `noted` saves the letter and ends the program
+    }
     if (end == input_end::interrupted) {
         // The second interrupt kills the letter; the sending side saves it.
         clear_interrupt();

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <string>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include "runtime/dos_host.h"
@@ -136,6 +137,51 @@ void release_ending_signals() {
     if (hold_depth == 0 || --hold_depth > 0)
         return;
     ::pthread_sigmask(SIG_SETMASK, &mask_before_hold, nullptr);
+}
+
+namespace {
+
+const int noted_signals[] = {SIGTERM, SIGHUP};
+struct sigaction before_noting[2];
+bool noting = false;
+volatile sig_atomic_t noted = 0;
+
+void note_signal(int number) { noted = number; }
+
+} // namespace
+
+void note_ending_signals() {
+    if (noting)
+        return;
+    noting = true;
+    noted = 0;
+    struct sigaction noting_action{};
+    noting_action.sa_handler = note_signal;   // no SA_RESTART: a waiting read returns
+    sigemptyset(&noting_action.sa_mask);
+    for (int i = 0; i < 2; ++i) {
+        ::sigaction(noted_signals[i], nullptr, &before_noting[i]);
+        if (before_noting[i].sa_handler != SIG_IGN)
+            ::sigaction(noted_signals[i], &noting_action, nullptr);
+    }
+}
+
+int noted_ending_signal() { return noted; }
+
+void stop_noting_ending_signals() {
+    if (!noting)
+        return;
+    noting = false;
+    for (int i = 0; i < 2; ++i)
+        ::sigaction(noted_signals[i], &before_noting[i], nullptr);
+    if (int number = noted) {
+        noted = 0;
+        ::raise(number);
+    }
+}
+
+bool terminal_hung_up(int handle) {
+    struct ::termios settings;
+    return ::tcgetattr(handle, &settings) != 0 && errno == EIO;
 }
 
 void fail_oversized_writes() { ::signal(SIGXFSZ, SIG_IGN); }

@@ -56,6 +56,19 @@ int make_private_directory(const char *path);
 void hold_ending_signals();
 void release_ending_signals();
 
+// Termination and hang-up noted instead of ending the program at once, so
+// that work in hand (a letter being typed) can be saved first: a blocking
+// read returns early when one comes.  A signal ignored when noting begins
+// stays ignored.  stop_noting_ending_signals puts the ending back and, when
+// a signal was noted, ends the program with it now.
+void note_ending_signals();
+int noted_ending_signal();      // the signal noted, or 0
+void stop_noting_ending_signals();
+
+// The handle is a terminal that was hung up (the connection dropped): its
+// reads end at once, and the hang-up signal follows.
+bool terminal_hung_up(int handle);
+
 // A write beyond the host's file size limit fails (as on a full disk)
 // instead of ending the program.
 void fail_oversized_writes();

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "mail/tests/mail_terminal.h"
 #include "mail/tests/send_case.h"
@@ -58,6 +60,8 @@ class composing_terminal {
     std::string file(const std::string &name) { return send_test::normalise_dates(mail_.file(name)); }
     std::string mailbox(const std::string &user) { return file("usr/mail/" + user); }
     bool exists(const std::string &name) { return mail_.exists(name); }
+    const std::string &home() const { return mail_.home(); }
+    void hang_up() { mail_.term().hang_up(); }
 
   private:
     mail_terminal mail_{"me"};
@@ -170,6 +174,23 @@ TEST(MailComposeTerminal, InterruptOnceWarnsTwiceKills) {
     term.press("Enter");   // the read in progress returns and the letter is abandoned
     EXPECT_EQ(1, term.finished());
     EXPECT_EQ("line one\nline two\n", term.file("dead.letter"));
+    EXPECT_FALSE(term.exists("usr/mail/joe"));
+}
+
+// A dropped connection while composing: the letter so far is saved in
+// DEAD, readable by the user only, before mail ends.
+TEST(MailComposeTerminal, HangUpSavesTheLetter) {
+    composing_terminal term("joe");
+    ASSERT_TRUE(term.wait_for("Subject:"));
+    ASSERT_TRUE(term.type_read("s\nline one\nline two\n"));
+    term.hang_up();
+    for (int wait = 0; wait < 500 && !term.exists("dead.letter"); ++wait)
+        ::usleep(20000);
+    ::usleep(100000);   // the file is written whole before mail ends
+    EXPECT_EQ("line one\nline two\n", term.file("dead.letter"));
+    struct stat status;
+    ASSERT_EQ(0, ::stat((term.home() + "/dead.letter").c_str(), &status));
+    EXPECT_EQ(0600u, status.st_mode & 0777);
     EXPECT_FALSE(term.exists("usr/mail/joe"));
 }
 

@@ -344,6 +344,23 @@ class SignalledAppends(unittest.TestCase):
                 self.whole_messages_only(out, bodies)
 
 
+class SignalledLetter(unittest.TestCase):
+    def test_termination_while_composing_saves_the_letter(self):
+        f = Fixture(self)
+        mail = subprocess.Popen([MAIL, "-s", "draft", "joe"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, env=f.env(), cwd=f.dir)
+        mail.stdin.write(b"line one\nline two\n")
+        mail.stdin.flush()
+        dead = os.path.join(f.dir, "dead.letter")
+        time.sleep(0.3)   # mail reads the lines and waits for more
+        mail.send_signal(signal.SIGTERM)
+        self.assertEqual(mail.wait(timeout=60), -signal.SIGTERM)
+        mail.stdin.close()
+        self.assertEqual(read(dead), b"line one\nline two\n")
+        self.assertEqual(os.stat(dead).st_mode & 0o777, 0o600)
+        self.assertFalse(os.path.exists(f.box))
+
+
 class LargeMailboxes(unittest.TestCase):
     def test_thousand_messages(self):
         f = Fixture(self)

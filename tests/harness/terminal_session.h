@@ -101,6 +101,10 @@ public:
     // A named key: "C-c", "Escape", "q" ...
     void key(const std::string &name) { send(name); }
 
+    // Closes the terminal under the command, as a dropped connection does
+    // (the command gets the hang-up signal); the screen is gone after it.
+    void hang_up() { std::system((tmux() + " kill-session -t t >/dev/null 2>&1").c_str()); }
+
     std::string screen() const { return run_output(tmux() + " capture-pane -p -t t"); }
     // The lines scrolled off the top (as many as the shape keeps) and the screen.
     std::string history() const { return run_output(tmux() + " capture-pane -p -S - -t t"); }
