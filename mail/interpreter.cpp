@@ -99,6 +99,11 @@ int run_command(const char *line, bool from_file) {
         word = "+";
     if (starts_message_list(word[0]))
         return skipping_commands() ? RESULT_DONE : show_list_line(word.c_str());
+    if (word == "z+" || word == "z-") {
+        // The page commands run together with their sign, as readers type them.
+        std::string spaced = "z " + word.substr(1) + " " + rest_of_line();
+        return run_command(spaced.c_str(), from_file);
+    }
     const command_entry *entry = find_command(word.c_str());
     if (entry == nullptr) {
         std::printf("Unknown command \"%s\"\n", word.c_str());

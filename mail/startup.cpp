@@ -16,6 +16,7 @@
 #include "mail/variables.h"
 #include "runtime/errors.h"
 #include "runtime/file_locks.h"
+#include "runtime/handles.h"
 #include "runtime/paths.h"
 #include "runtime/rootdir.h"
 #include "runtime/standard_options.h"
@@ -122,6 +123,15 @@ std::string in_home(const char *file, bool backslash_counts) {
     return path + file;
 }
 
+// LINES minus 5; without LINES, the height of the terminal that standard
+// output is, as LINES would give it; else 20.
+long screen_default() {
+    if (const char *lines = rt::getenv("LINES"))
+        return std::strtol(lines, nullptr, 10) - 5;
+    int rows = rt::screen_rows(1);
+    return rows > 0 ? rows - 5 : 20;
+}
+
 // Start-up steps before the options: scratch name, variables, defaults.
 int prepare() {
     program.scratch_name = rt::tempnam(nullptr, scratch_prefix());
@@ -130,8 +140,7 @@ int prepare() {
         return 1;
     }
     create_variables();
-    const char *lines = rt::getenv("LINES");
-    set_variable("screen", std::to_string(lines ? std::strtol(lines, nullptr, 10) - 5 : 20).c_str());
+    set_variable("screen", std::to_string(screen_default()).c_str());
     import_environment();
     if (string_value(VAR_HOME) == nullptr)
         set_variable("HOME", "", true);

@@ -178,6 +178,9 @@ struct services {
     long (*machine_name)(char *result, std::size_t size);
     int (*processor_class)();       // 86, 186, 286 or 386
     char (*switch_character)();
+    // The number of rows of the screen at the handle (the host: its
+    // terminal's window), or -1 when the handle is no screen.
+    int (*screen_rows)(int handle);
     // One key without echo; -1 at end of input.  While the keyboard is held,
     // -2 when the interrupt key was typed: the break has been delivered.
     int (*read_key)();

@@ -1,17 +1,19 @@
-// The host image's keyboard: keys from the controlling terminal (standard
-// input when there is none), read without echo.  The terminal is switched
-// for as long as the keyboard is held (one read, or a whole hold), with its
-// own line editing, echo and signal keys off, so every key typed meanwhile
-// reaches the reader as DOS would give it.  The signal keys act here
-// instead: the interrupt key delivers the break (SIGINT) and is reported as
-// -2, the quit key sends SIGQUIT, the suspend key stops the program with the
-// terminal put back as it was.
+// The host image's keyboard, and the size of its screen (the terminal's
+// window).  Keys come from the controlling terminal (standard input when
+// there is none), read without echo.  The terminal is switched for as long
+// as the keyboard is held (one read, or a whole hold), with its own line
+// editing, echo and signal keys off, so every key typed meanwhile reaches
+// the reader as DOS would give it.  The signal keys act here instead: the
+// interrupt key delivers the break (SIGINT) and is reported as -2, the quit
+// key sends SIGQUIT, the suspend key stops the program with the terminal put
+// back as it was.
 #include "runtime/dos_host.h"
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -112,6 +114,13 @@ int read_key() {
     return key;
 }
 
+int screen_rows(int handle) {
+    struct winsize size;
+    if (::ioctl(handle, TIOCGWINSZ, &size) != 0 || size.ws_row == 0)
+        return -1;
+    return size.ws_row;
+}
+
 } // namespace
 
 void restore_keyboard() {
@@ -123,6 +132,7 @@ void restore_keyboard() {
 void install_keyboard_services(services &table) {
     table.read_key = read_key;
     table.hold_keyboard = hold;
+    table.screen_rows = screen_rows;
 }
 
 } // namespace rt::dos::host

@@ -57,4 +57,6 @@ int isatty(int handle) {
 
 int is_device_handle(int handle) { return device_bits(handle) & dos::DEVICE_IS_DEVICE ? 1 : 0; }
 
+int screen_rows(int handle) { return isatty(handle) == 1 ? dos::image().screen_rows(handle) : -1; }
+
 } // namespace rt

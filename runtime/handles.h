@@ -16,6 +16,7 @@ bool write_all(int handle, const void *bytes, unsigned long length);
 long lseek(int handle, long offset, int whence);       // whence 0, 1, 2 as SEEK_*
 int isatty(int handle);                                 // 1 for a console
 int is_device_handle(int handle);   // 1 for any device (a console, NUL; a pipe on the host), 0 for a file
+int screen_rows(int handle);        // rows of the console at the handle, or -1
 
 // A C stream on a handle; closing it goes through rt::close, so pipe
 // handles keep their bookkeeping.

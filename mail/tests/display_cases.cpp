@@ -32,8 +32,11 @@ const harness::ProgramCase header_cases[] = {
           numbered_mailbox(45)),
     quiet("z back from 35 goes to 15", "headers 35\nz -\n", numbered_lines(21, 40, 35) + numbered_lines(1, 20, 15),
           numbered_mailbox(45)),
-    quiet("z errors", "z x\nz + -\n",
-          "\"z\" command must be followed by \"+\" or \"-\"\nExtra arguments after \"z\" command\n"),
+    quiet("z- and z+ run together", "headers 35\nz-\nz+\n",
+          numbered_lines(21, 40, 35) + numbered_lines(1, 20, 15) + numbered_lines(21, 40, 35), numbered_mailbox(45)),
+    quiet("z errors", "z x\nz + -\nz- -\nz-x\n",
+          "\"z\" command must be followed by \"+\" or \"-\"\nExtra arguments after \"z\" command\n"
+          "Extra arguments after \"z\" command\nUnknown command \"z-x\"\n"),
     with(quiet("screen 0 pages from the current message to the end", "headers 43\n", numbered_lines(43, 45, 43),
                numbered_mailbox(45)),
          "screen=0"),

@@ -53,6 +53,13 @@ TEST_F(ReadingTerminal, PromptAndCommands) {
     leave();
 }
 
+// Without LINES the header page follows the terminal: its 30 rows less 5.
+TEST_F(ReadingTerminal, ScreenFollowsTheTerminalsHeight) {
+    start();
+    command("set", "screen=25");
+    leave();
+}
+
 TEST_F(ReadingTerminal, InterruptAtThePromptDropsTheLineAndStaysCaught) {
     start();
     term().type("echo never");
