@@ -1,8 +1,11 @@
 // The reply commands: reply, respond and followup answer one message, to
 // its sender and its recipients; Reply, Respond and Followup answer every
-// selected message, to their senders only.  Every address they take comes
-// from a message, so it is marked as such and can never select a command or
-// a file at delivery.
+// selected message, to their senders only.  The sender is the message's
+// Reply-To:, else its From:, else the sender of its "From " line; header
+// fields are read with their continuation lines and their addresses as
+// header_addresses.h takes them.  Every address they take comes from a
+// message, so it is marked as such and can never select a command or a file
+// at delivery.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,8 +14,10 @@
 #include "mail/aliases.h"
 #include "mail/command_table.h"
 #include "mail/commands.h"
+#include "mail/header_addresses.h"
 #include "mail/login_name.h"
 #include "mail/message_table.h"
+#include "mail/mime/header_fields.h"
 #include "mail/mime_display.h"
 #include "mail/program_state.h"
 #include "mail/reply_addresses.h"
@@ -36,23 +41,68 @@ bool is_alternate(const std::string &word) {
     return false;
 }
 
-// The addresses of one To:, Cc: or Bcc: line, relative to the sender; the
-// user's own names are left out.
-void add_header_addresses(address_list &list, const std::string &text, const std::string &sender) {
-    address_list words;
-    add_addresses(words, text, address_origin::header);
-    for (const address &word : words) {
-        if ((!is_on(VAR_METOO) && word.text == login_name()) || is_alternate(word.text))
-            continue;
-        list.push_back(address{internet_address(reply_address(word.text, sender), converting_addresses()),
-                               address_origin::header});
-    }
+// The header of one message: its lines from the "From " line up to its
+// separator line (never beyond the message itself), each field with its
+// continuation lines.
+mime::header_fields reply_header(const message_record &m) {
+    mime::header_fields fields;
+    std::FILE *stream = message_stream(m);
+    std::fseek(stream, m.offset, SEEK_SET);
+    unsigned long header_lines = m.header_end != 0 ? m.header_end : m.lines;
+    std::string line;
+    for (unsigned long n = 0; n < header_lines && read_text_line(stream, line); ++n)
+        if (!is_empty_line(line))
+            fields.add_line(line);
+    return fields;
 }
 
-std::string without_line_end(std::string line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    return line;
+// Adds an address taken from the answered message, unless the reply
+// already goes to it: an answer reaches each address once.
+void add_answer_address(address_list &list, std::string text) {
+    outgoing_message &message = outgoing();
+    for (const address_list *taken : {&message.to, &message.cc, &message.bcc})
+        for (const address &entry : *taken)
+            if (entry.text == text)
+                return;
+    list.push_back(address{std::move(text), address_origin::header});
+}
+
+// The addresses of every field of that name; the reply shows and writes
+// its lists with commas once any of them was an Internet address list.
+std::vector<std::string> field_addresses(const mime::header_fields &fields, std::string_view name) {
+    std::vector<std::string> found;
+    for (const mime::header_field *field : fields.find_all(name)) {
+        std::vector<std::string> addresses = header_addresses(field->value);
+        if (!addresses.empty() && is_internet_list(field->value))
+            outgoing().internet_recipients = true;
+        found.insert(found.end(), addresses.begin(), addresses.end());
+    }
+    return found;
+}
+
+// Whom the answer goes to: the Reply-To: addresses, else the From: ones,
+// else the sender of the "From " line.
+void add_sender(const mime::header_fields &fields, const std::string &sender) {
+    std::vector<std::string> answer = field_addresses(fields, "Reply-To");
+    if (answer.empty())
+        answer = field_addresses(fields, "From");
+    if (answer.empty() && !sender.empty())
+        answer.push_back(sender);
+    for (const std::string &text : answer)
+        add_answer_address(outgoing().to, internet_address(text, converting_addresses()));
+}
+
+// The recipients of one To:, Cc: or Bcc: field, a bare name made relative
+// to the sender; the user's own names are left out.
+void add_recipients(address_list &list, const mime::header_fields &fields, std::string_view name,
+                    const std::string &sender) {
+    for (const std::string &bare : field_addresses(fields, name)) {
+        if ((!is_on(VAR_METOO) && bare == login_name()) || is_alternate(bare))
+            continue;
+        bool bare_name = bare.find_first_of("@!") == std::string::npos;
+        std::string relative = bare_name ? reply_address(bare, sender) : bare;
+        add_answer_address(list, internet_address(relative, converting_addresses()));
+    }
 }
 
 bool begins_with_re(const std::string &text) {
@@ -60,33 +110,24 @@ bool begins_with_re(const std::string &text) {
            text[2] == ':' && text[3] == ' ';
 }
 
-// Takes the sender, the subject (when none yet) and, answering everyone,
-// the recipients from the header of one message.  The header is read up to
-// its separator line, and never beyond the message itself.
+// Takes the answer's address, the subject (when none yet) and, answering
+// everyone, the recipients from the header of one message.
 void take_reply_header(const message_record &m, bool everyone) {
     outgoing_message &message = outgoing();
     std::string sender = m.sender != nullptr ? m.sender : "";
-    if (m.sender != nullptr)
-        message.to.push_back(address{internet_address(sender, converting_addresses()), address_origin::header});
-    std::FILE *stream = message_stream(m);
-    std::fseek(stream, m.offset, SEEK_SET);
-    unsigned long header_lines = m.header_end != 0 ? m.header_end : m.lines;
-    std::string line;
-    for (unsigned long n = 0; n < header_lines && read_text_line(stream, line); ++n) {
-        line = without_line_end(line);
-        if (!message.subject && begins_with(line, "Subject: ")) {
-            std::string subject = decoding_on() ? decoded_header_value(line.substr(9)) : line.substr(9);
-            message.subject = begins_with_re(subject) ? subject : "Re: " + subject;
-        }
-        if (!everyone)
-            continue;
-        if (begins_with(line, "To: "))
-            add_header_addresses(message.to, line.substr(4), sender);
-        else if (begins_with(line, "Cc: "))
-            add_header_addresses(message.cc, line.substr(4), sender);
-        else if (begins_with(line, "Bcc: "))
-            add_header_addresses(message.bcc, line.substr(5), sender);
+    mime::header_fields fields = reply_header(m);
+    add_sender(fields, sender);
+    if (!message.subject && fields.find("Subject") != nullptr) {
+        std::string subject(fields.value_of("Subject"));
+        if (decoding_on())
+            subject = decoded_header_value(subject);
+        message.subject = begins_with_re(subject) ? subject : "Re: " + subject;
     }
+    if (!everyone)
+        return;
+    add_recipients(message.to, fields, "To", sender);
+    add_recipients(message.cc, fields, "Cc", sender);
+    add_recipients(message.bcc, fields, "Bcc", sender);
 }
 
 void show_reply_header() {

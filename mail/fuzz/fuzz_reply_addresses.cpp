@@ -1,5 +1,6 @@
 // Reply addresses on arbitrary header text: the input is a sender, a NUL,
-// then the text of a To: line.  Every word is rewritten relative to the
+// then the text of a To: field (an Internet address list or blank-separated
+// words).  Every address is rewritten relative to the
 // sender and converted to the internet form; the folded header must hold
 // every address once, in order, with no empty line (which would end a
 // header) and no line but the first without the label's indent; an address
@@ -11,6 +12,7 @@
 
 #include "mail/address_list.h"
 #include "mail/delivery.h"
+#include "mail/header_addresses.h"
 #include "mail/reply_addresses.h"
 
 namespace {
@@ -52,12 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The sender is a word of a "From " line: it holds no blank or newline.
     std::string_view sender = input.substr(0, std::min(split, input.find_first_of(" \t\n")));
     std::string_view header = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
-    mail::address_list words, list;
-    mail::add_addresses(words, header, mail::address_origin::header);
-    for (const mail::address &word : words) {
-        check(!word.text.empty() && word.text.find_first_of(" \t\n") == std::string::npos);
-        std::string relative = mail::reply_address(word.text, sender);
-        check(relative.size() <= 199 || relative == word.text);
+    mail::address_list list;
+    for (const std::string &word : mail::header_addresses(header)) {
+        check(!word.empty() && word.find_first_of(" \t\n\r") == std::string::npos);
+        std::string relative = mail::reply_address(word, sender);
+        check(relative.size() <= 199 || relative == word);
         std::string converted = mail::internet_address(relative, true);
         check(converted.size() <= 49 || converted == relative);
         if (mail::header_address_is_safe(converted)) {
@@ -68,5 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         list.push_back(mail::address{converted, mail::address_origin::header});
     }
     check_folded(list, mail::format_address_list(list, "To: "));
+    std::string commas = mail::format_address_list(list, "To: ", mail::list_form::commas);
+    check(list.empty() || (commas.find("\n\n") == std::string::npos && commas.back() == '\n'));
     return 0;
 }

@@ -19,7 +19,7 @@ TEST(MailHostileHeaders, NothingRunOrWritten) {
     const std::string pipe_sender = "From |touch${IFS}pwned1 Mon Jan  1 10:00:00 2024\n";
     const std::string files = "To: ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 -oQ!x ann\nCc: {DIR}/pwned9\n";
     const std::string shell_sender = "From x;touch${IFS}pwned6 Mon Jan  1 10:00:00 2024\n";
-    const std::string shell_to = "To: $(touch${IFS}pwned7) `touch${IFS}pwned8` -oQ/tmp -Ccf\n";
+    const std::string shell_to = "To: $IFS;touch${IFS}pwned7 `touch${IFS}pwned8` -oQ/tmp -Ccf\n";
     const std::string sent_to_ann =
         "From me {DATE}\nTo: |touch${IFS}pwned1 ./pwned2 ../pwned3 c:pwned4 sub\\pwned5 -oQ!x ann\n"
         "Subject: Re: hi\nCc: {DIR}/pwned9\n\nok\n\n";
@@ -49,12 +49,22 @@ TEST(MailHostileHeaders, NothingRunOrWritten) {
             .recording_script("deliver")
             .any_out()
             .err(refused("-oQ/tmp") + refused("-Ccf"))
-            .expect("deliver.args", "x;touch${IFS}pwned6\n$(touch${IFS}pwned7)\n`touch${IFS}pwned8`\n")
+            .expect("deliver.args", "x;touch${IFS}pwned6\n$IFS;touch${IFS}pwned7\n`touch${IFS}pwned8`\n")
             .expect("dead.letter", "ok\n")
             .absent("pwned6")
             .absent("pwned7")
             .absent("pwned8")
             .absent("cf"),
+        mail_case("the bare addresses of an Internet list are held to the same rules", {"-N"}, "reply\nok\n~.\nx\n")
+            .file("root/usr/mail/me", "From ann Mon Jan  1 10:00:00 2024\nReply-To: Eve <|touch${IFS}pwned11>\n"
+                                      "To: \"x\" <./pwned12>, (hi) <-oQ/tmp>,\n  Ann <ann>\n\nx\n\n")
+            .file("mail.rc", "set quiet prompt\nunset asksub\n")
+            .any_out()
+            .err(refused("|touch${IFS}pwned11") + refused("./pwned12") + refused("-oQ/tmp"))
+            .expect("root/usr/mail/ann", "From me {DATE}\nTo: |touch${IFS}pwned11, ./pwned12, -oQ/tmp, ann\n\nok\n\n")
+            .expect("dead.letter", "ok\n")
+            .absent("pwned11")
+            .absent("pwned12"),
         mail_case("a remote address with shell characters never reaches the UUCP command line", {"-N"},
                   "reply\nok\n~.\nx\n")
             .file("root/usr/mail/me", "From far!x;touch${IFS}pwned10 Mon Jan  1 10:00:00 2024\n\nx\n\n")

@@ -30,12 +30,12 @@ const std::string LUNCH = message("sue@host.org", "To: bob, me\nCc: cy\nSubject:
 
 TEST(MailReply, Recipients) {
     const harness::ProgramCase cases[] = {
-        replying("the sender, the To: words relative to it (the comma stays), Cc:; the login name left out",
-                 LUNCH, "reply\nthanks\n~.\nx\n", "sue@host.org\nbob,@host.org\ncy@host.org\n",
-                 "To: sue@host.org bob,@host.org\nSubject: Re: lunch\nCc: cy@host.org\n\n"),
+        replying("the sender, the To: names relative to it (commas separate them), Cc:; the login name left out",
+                 LUNCH, "reply\nthanks\n~.\nx\n", "sue@host.org\nbob@host.org\ncy@host.org\n",
+                 "To: sue@host.org, bob@host.org\nSubject: Re: lunch\nCc: cy@host.org\n\n"),
         replying("metoo keeps the login name", LUNCH, "reply 1\nok\n~.\nx\n",
-                 "sue@host.org\nbob,@host.org\nme@host.org\ncy@host.org\n",
-                 "To: sue@host.org bob,@host.org me@host.org\nSubject: Re: lunch\nCc: cy@host.org\n\n",
+                 "sue@host.org\nbob@host.org\nme@host.org\ncy@host.org\n",
+                 "To: sue@host.org, bob@host.org, me@host.org\nSubject: Re: lunch\nCc: cy@host.org\n\n",
                  "set metoo\n"),
         replying("alternates are left out whatever metoo says",
                  message("sue@host.org", "To: me2 bob\n"), "reply\nok\n~.\nx\n", "sue@host.org\nbob@host.org\n",
@@ -56,6 +56,46 @@ TEST(MailReply, Recipients) {
         replying("a header without a separator is read only to the end of its message",
                  "From ann Mon Jan  1 10:00:00 2024\nSubject: one\n" + LUNCH, "reply 1\nok\n~.\nx\n", "ann\n",
                  "To: ann\nSubject: Re: one\n\n"),
+    };
+    send_test::expect_sent_cases(cases);
+}
+
+// Replies to Internet mail: folded fields, display names, quotes,
+// comments, angle brackets and groups; Reply-To, then From:, then the
+// "From " line; relative names only for bare names; each address once.
+TEST(MailReply, InternetAddressLists) {
+    const std::string list_message = message(
+        "owner-list@lists.example.net",
+        "From: Alice Archer <alice@example.com>\nReply-To: Widgets List <widgets@lists.example.net>\n"
+        "To: Bob Baker <bob@example.com>,\n \"Cole, Carol\" <carol@example.org>,\n\tdee@example.net (Dee),\n"
+        "  widgets@lists.example.net\nCc: friends: Ed <ed@example.com>, fay@example.com;, Me Myself <me>\n"
+        "Subject: Re: widget\n sizes\n");
+    const harness::ProgramCase cases[] = {
+        replying("a folded list with display names, quotes, comments and a group; Reply-To answers", list_message,
+                 "reply\nok\n~.\nx\n",
+                 "widgets@lists.example.net\nbob@example.com\ncarol@example.org\ndee@example.net\n"
+                 "ed@example.com\nfay@example.com\n",
+                 "To: widgets@lists.example.net, bob@example.com, carol@example.org,\n    dee@example.net\n"
+                 "Subject: Re: widget sizes\nCc: ed@example.com, fay@example.com\n\n"),
+        replying("Reply answers the Reply-To address", list_message, "Reply\nok\n~.\nx\n",
+                 "widgets@lists.example.net\n", "To: widgets@lists.example.net\nSubject: Re: widget sizes\n\n"),
+        replying("without Reply-To, the From: address", message("sue@host.org", "From: \"Sue S.\" <sue@else.org>\n"),
+                 "Reply\nok\n~.\nx\n", "sue@else.org\n", "To: sue@else.org\n\n", "unset asksub\n"),
+        replying("an old-style From: is a word", message("sue@host.org", "From: sue@else.org\n"),
+                 "Reply\nok\n~.\nx\n", "sue@else.org\n", "To: sue@else.org\n\n", "unset asksub\n"),
+        replying("Reply to two messages from one sender answers it once",
+                 message("ann", "From: Ann <ann@x.org>\n") + message("ann", "From: ann@x.org\n"), "Reply 1 2\nok\n~.\nx\n",
+                 "ann@x.org\n", "To: ann@x.org\n\n", "unset asksub\n"),
+        replying("only a bare name is made relative; a path or an address stays",
+                 message("a!b!joe", "To: sue, c!dan, eve@x.org\n"), "reply\nok\n~.\nx\n",
+                 "a!b!joe\na!b!sue\nc!dan\neve@x.org\n", "To: a!b!joe, a!b!sue, c!dan, eve@x.org\n\n",
+                 "unset asksub\n"),
+        replying("old-style words stay words", message("sue@host.org", "To: joe ann\n"), "reply\nok\n~.\nx\n",
+                 "sue@host.org\njoe@host.org\nann@host.org\n", "To: sue@host.org joe@host.org ann@host.org\n\n",
+                 "unset asksub\n"),
+        replying("alternates compare the bare address", message("sue@host.org", "To: Me <me@home.org>, Bob <bob@x>\n"),
+                 "reply\nok\n~.\nx\n", "sue@host.org\nbob@x\n", "To: sue@host.org, bob@x\n\n",
+                 "unset asksub\nalternates me@home.org\n"),
     };
     send_test::expect_sent_cases(cases);
 }
