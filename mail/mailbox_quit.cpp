@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "mail/mailbox.h"
-#include "mail/mailbox_append.h"
 #include "mail/mailbox_lock.h"
 #include "mail/mailbox_rewrite.h"
 #include "mail/mailbox_state.h"
@@ -79,11 +78,33 @@ bool loaded_bytes_unchanged(int handle) {
     return sum.value() == facts.checksum;
 }
 
+// Ends what was staged since `region_start` with a newline when it lacks
+// one, so that the message staged next starts its "From " line on a line of
+// its own (the last message of a file may end without a newline).
+void begin_line(std::FILE *scratch, long region_start) {
+    long end = std::ftell(scratch);
+    if (end <= region_start || std::fseek(scratch, end - 1, SEEK_SET) != 0)
+        return;
+    int last = std::fgetc(scratch);
+    std::fseek(scratch, end, SEEK_SET);
+    if (last != '\n')
+        std::fputc('\n', scratch);
+}
+
+// The bytes at `offset` begin a message ("From ").  Mail that arrived after
+// a message that was still being written continues that message's line.
+bool starts_message(int handle, long offset) {
+    char start[5];
+    return rt::lseek(handle, offset, SEEK_SET) == offset && rt::read(handle, start, 5) == 5 &&
+           std::memcmp(start, "From ", 5) == 0;
+}
+
 // Writes every message whose fate is `wanted` to the scratch file and counts
 // them; false when writing failed.
-bool stage_messages(fate wanted, bool moving, std::FILE *scratch, unsigned &count) {
+bool stage_messages(fate wanted, bool moving, std::FILE *scratch, long region_start, unsigned &count) {
     for (unsigned n = 1; n <= message_count(); ++n)
         if (fate_of(*message_at(n), moving) == wanted) {
+            begin_line(scratch, region_start);
             if (!copy_with_status(*message_at(n), scratch))
                 return false;
             ++count;
@@ -109,10 +130,10 @@ bool stage_mbox(int mbox_handle, std::FILE *scratch, quit_plan &plan) {
     bool after = is_on(VAR_APPEND);
     if (after && !append_from_handle(mbox_handle, 0, old_size, scratch))
         return false;
-    if (after && !ends_with_newline(mbox_handle, old_size))
-        std::fputc('\n', scratch);
-    if (!stage_messages(fate::to_mbox, true, scratch, plan.moved))
+    if (!stage_messages(fate::to_mbox, true, scratch, plan.mbox_start, plan.moved))
         return false;
+    if (!after && old_size > 0)
+        begin_line(scratch, plan.mbox_start);
     if (!after && !append_from_handle(mbox_handle, 0, old_size, scratch))
         return false;
     plan.mbox_length = std::ftell(scratch) - plan.mbox_start;
@@ -126,11 +147,13 @@ bool stage_mailbox(int box_handle, long present_size, bool moving, std::FILE *sc
     plan.box_start = std::ftell(scratch);
     if (!append_from_handle(box_handle, 0, facts.preamble_size, scratch))
         return false;
-    if (!stage_messages(fate::stays, moving, scratch, plan.held))
+    if (!stage_messages(fate::stays, moving, scratch, plan.box_start, plan.held))
         return false;
     if (present_size > facts.size) {
         plan.new_mail = true;
         ++plan.held;
+        if (starts_message(box_handle, facts.size))
+            begin_line(scratch, plan.box_start);
         if (!append_from_handle(box_handle, facts.size, present_size - facts.size, scratch))
             return false;
     }
@@ -229,10 +252,6 @@ bool copy_with_status(const message_record &m, std::FILE *stream) {
     }
     while (text.next_block(piece))
         std::fwrite(piece.text.data(), 1, piece.text.size(), stream);
-    // The last message of a file may lack its newline; written before
-    // another one, it would swallow that one's "From " line.
-    if (text.ended_without_newline())
-        std::fputc('\n', stream);
     return !text.failed() && !std::ferror(stream);
 }
 

@@ -4,9 +4,18 @@
 namespace mail {
 
 message_lines::message_lines(const message_record &m)
-    : reader_(message_reader(m)), total_(m.lines), left_(reader_ ? m.lines : 0) {}
+    : reader_(message_reader(m)), total_(m.lines), left_(reader_ ? m.lines : 0), bytes_left_(m.size) {}
 
-void message_lines::after(const line_piece &piece) {
+// A message ends at its size too: when it was loaded while a program was
+// still appending it, its last line has grown in the file since, and the
+// rest is new mail (read from the file's loaded size on).
+void message_lines::after(line_piece &piece) {
+    if (piece.text.size() >= bytes_left_) {
+        piece.text = piece.text.substr(0, bytes_left_);
+        piece.ends_line = true;
+        left_ = 0;
+    }
+    bytes_left_ -= piece.text.size();
     if (!piece.text.empty())
         unended_ = piece.text.back() != '\n';
 }

@@ -33,11 +33,12 @@ public:
     bool ended_without_newline() const { return unended_; }
 
 private:
-    void after(const line_piece &piece);
+    void after(line_piece &piece);
 
     line_reader *reader_;
     unsigned long total_;
     unsigned long left_;
+    unsigned long bytes_left_;
     unsigned long line_ = 0;
     bool unended_ = false;
 };

@@ -57,6 +57,13 @@ CASES = [
      {"mbox": [THREE, TWO], "box": [ONE]}),
     ("held unended message and new mail", {"box": FIRST + UNENDED}, "mail joe\n~s new\nnew body\n~.\nquit\n", {},
      {"box": [ONE, TWO, NEW]}),
+    # Mail that arrives while mail runs: the rest of a message that was still
+    # being written, or a message glued on by a careless deliverer.
+    ("a message still being written stays whole", {"box": FIRST + UNENDED[:-2]}, "!printf 'wo' >> {box}\nquit\n",
+     {}, {"box": [ONE, TWO]}),
+    ("new mail glued to an unended message is a message of its own", {"box": FIRST + UNENDED},
+     "!printf 'From carol Mon Dec 21 12:00:00 2026\\nSubject: new\\n\\nnew body\\n' >> {box}\nquit\n", {},
+     {"box": [ONE, TWO, NEW]}),
     ("held unended message read and new mail", {"box": FIRST + UNENDED},
      "print 2\nset hold\nmail joe\n~s new\nnew body\n~.\nquit\n", {}, {"box": [ONE, TWO, NEW]}),
 ]
@@ -91,7 +98,7 @@ class Appends(unittest.TestCase):
                 for file, text in before.items():
                     with open(self.path(file), "w") as f:
                         f.write(text)
-                result = self.run_mail(["-N"], commands, extra)
+                result = self.run_mail(["-N"], commands.replace("{box}", self.path("box")), extra)
                 self.assertEqual(result.stderr, b"")
                 for file, expected in after.items():
                     self.assertEqual(messages(self.path(file)), expected, file)
