@@ -64,15 +64,18 @@ staleness remove_if_stale(const char *dot_path) {
 }
 
 // Runs the helper once: one of the HELPER_ codes, or another failure code.
+// The ending signals wait while it runs, so that they never stop it (and
+// with it us) halfway, leaving its temporary files in the spool.
 int run_helper(const char *action, const char *dot_path) {
     const char *args[] = {HELPER, "-q", action, "-r", "0", "-p", dot_path, nullptr};
     if (std::strcmp(action, "-u") == 0) {
         args[3] = dot_path;
         args[4] = nullptr;
     }
-    if (rt::spawnvp(HELPER, const_cast<char *const *>(args)) != 0)
-        return HELPER_MISSING;
-    return rt::child_return_code();
+    rt::hold_ending_signals();
+    int result = rt::spawnvp(HELPER, const_cast<char *const *>(args)) != 0 ? HELPER_MISSING : rt::child_return_code();
+    rt::release_ending_signals();
+    return result;
 }
 
 bool made_by_us(const std::string &dot_path, dot_lock &lock) {
