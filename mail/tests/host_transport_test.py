@@ -17,10 +17,12 @@ Usage: host_transport_test.py <path of build/bin/mail>
 import mailbox
 import os
 import pwd
+import random
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -111,6 +113,10 @@ class HostTransport(unittest.TestCase):
         self.addCleanup(self.ann.remove)
         self.bob = User(tag + "bob", self.base)
         self.addCleanup(self.bob.remove)
+        # Before the users go: the transport has finished with their mail
+        # (a user removed under a delivery would leave it frozen in the queue).
+        self.addCleanup(wait_until, lambda: tag not in subprocess.run(["exim4", "-bp"], capture_output=True,
+                                                                        text=True).stdout, 30)
 
     def test_letter_and_reply_through_the_transport(self):
         body = "first\n.\nFrom here\nlast\n"
@@ -132,14 +138,56 @@ class HostTransport(unittest.TestCase):
         self.assertEqual([line for line in header.split("\n")[1:] if line.startswith("From ")], [])
         self.assertEqual(received_body, body + "\n")   # the pipe adds one empty line
 
-        # bob reads his mailbox in /var/mail and replies with mail itself.
+        # bob reads his mailbox in /var/mail and replies to everyone with
+        # mail itself; his own address, as the transport wrote it, is an
+        # alternate.
+        with open(os.path.join(self.bob.home, "mail.rc"), "w") as f:
+            f.write("alternates %s\n" % letter["To"].strip())
         replied = self.bob.mail([], "r 1\nthe reply\n~.\nx\n")
         self.assertEqual(replied.returncode, 0, replied.stderr)
         self.assertIn(b"Subject: Re: through the transport", replied.stdout)
         self.assertTrue(wait_until(lambda: len(messages(self.ann.spool)) == 1), "the reply never arrived")
+        self.assertEqual(messages(self.bob.spool)[1:], [])
         reply = messages(self.ann.spool)[0]
         self.assertEqual(reply["Subject"], "Re: through the transport")
         self.assertEqual(reply.get_payload(), "the reply\n")
+
+    def test_deliveries_racing_quits(self):
+        """The transport's deliveries into /var/mail against bob's quits
+        (which move what he read to ~/mbox): every message exactly once."""
+        count = int(os.environ.get("MAIL_TRANSPORT_ROUNDS", "30"))
+        failures = []
+
+        def deliver():
+            for i in range(count):
+                sent = subprocess.run([TRANSPORT, "-i", "--", self.bob.name], capture_output=True,
+                                      input=("Subject: race %d\n\nbody %d\nFrom the race\n" % (i, i)).encode())
+                if sent.returncode != 0:
+                    failures.append(sent.stderr)
+                time.sleep(random.random() * 0.02)
+
+        deliverer = threading.Thread(target=deliver)
+        deliverer.start()
+        mbox = os.path.join(self.bob.home, "mbox")
+        rounds = 0
+        while deliverer.is_alive() or rounds < 5:
+            quit = self.bob.mail(["-N"], "1\nquit\n" if rounds % 2 else "quit\n")
+            self.assertIn(quit.returncode, (0, 1), quit.stdout + quit.stderr)   # 1: no mail yet
+            self.assertEqual(quit.stderr, b"")
+            rounds += 1
+        deliverer.join()
+        self.assertEqual(failures, [])
+
+        def subjects():
+            return sorted(m["Subject"] for m in messages(self.bob.spool) + messages(mbox))
+
+        expected = sorted("race %d" % i for i in range(count))
+        self.assertTrue(wait_until(lambda: len(subjects()) >= count), "the transport never delivered everything")
+        self.bob.mail(["-N"], "quit\n")
+        self.assertEqual(subjects(), expected)
+        for m in messages(self.bob.spool) + messages(mbox):
+            number = m["Subject"].split()[1]
+            self.assertEqual(m.get_payload(), "body %s\n>From the race\n" % number)
 
     def test_lists_reach_the_transport_with_commas(self):
         sent = self.ann.mail(["-s", "two", self.bob.name, self.ann.name], "to both\n")
