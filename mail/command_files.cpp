@@ -18,6 +18,15 @@
 
 namespace mail {
 
+namespace {
+
+// Command files that source each other (or themselves) stop here instead
+// of running the program out of stack.
+constexpr int MAX_NESTING = 32;
+int nesting = 0;
+
+} // namespace
+
 int source_file(const char *path) {
     const char *name = expand_folder_name(path);
     if (refuse_other_than_file(name, "command file"))
@@ -54,7 +63,14 @@ int cmd_source(int) {
     }
     // The file's own lines replace the current command line.
     std::string name = word;
-    if (source_file(name.c_str()) == RESULT_ERROR) {
+    if (nesting >= MAX_NESTING) {
+        std::printf("Command files nested more than %d deep: \"%s\" is not read\n", MAX_NESTING, name.c_str());
+        return RESULT_ERROR;
+    }
+    ++nesting;
+    int result = source_file(name.c_str());
+    --nesting;
+    if (result == RESULT_ERROR) {
         // A file that is there but is no regular file was reported already.
         if (!is_other_than_file(expand_folder_name(name.c_str())))
             rt::perrorf("command file \"%s\"", name.c_str());

@@ -33,9 +33,9 @@ int open_mailbox(const char *path, bool create) {
     return handle;
 }
 
-lock_result take_file_lock(int handle, clock_type::time_point deadline) {
+lock_result take_file_lock(int handle, clock_type::time_point deadline, int (*lock)(int) = rt::lock_handle) {
     for (;;) {
-        if (rt::lock_handle(handle) == 0)
+        if (lock(handle) == 0)
             return LOCK_TAKEN;
         if (rt::error_number != rt::E_ACCESS_DENIED)
             return LOCK_FAILED;
@@ -72,6 +72,10 @@ lock_result take_mailbox_lock(const char *path, bool create, mailbox_lock &lock,
         rt::error_number = saved;
     }
     return result;
+}
+
+bool take_reading_lock(int handle) {
+    return take_file_lock(handle, clock_type::now() + lock_wait(SHORT_LOCK_WAIT), rt::lock_handle_shared) == LOCK_TAKEN;
 }
 
 void release_mailbox_lock(mailbox_lock &lock) {

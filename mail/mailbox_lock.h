@@ -37,6 +37,11 @@ enum class dot_need { wanted, required };
 lock_result take_mailbox_lock(const char *path, bool create, mailbox_lock &lock, dot_need need = dot_need::wanted,
                               bool short_wait = false);
 
+// Takes the shared fcntl lock on a file that is only read (no dot file, no
+// handle for writing), waiting up to the short deadline; false when it is
+// busy or cannot be had.  rt::unlock_handle releases it.
+bool take_reading_lock(int handle);
+
 // Releases both locks and closes the handle.
 void release_mailbox_lock(mailbox_lock &lock);
 

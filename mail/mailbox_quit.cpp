@@ -20,6 +20,7 @@
 #include "mail/text_lines.h"
 #include "mail/variables.h"
 #include "runtime/errors.h"
+#include "runtime/file_locks.h"
 #include "runtime/handles.h"
 #include "runtime/paths.h"
 #include "runtime/process.h"
@@ -161,6 +162,12 @@ bool stage_mailbox(int box_handle, long present_size, bool moving, std::FILE *sc
     return std::fflush(scratch) == 0 && !std::ferror(scratch);
 }
 
+// The file at `path` is the one open on `handle` (a link to it, say).
+bool is_same_file(const char *path, int handle) {
+    rt::file_identity named, open;
+    return rt::identity_of_path(path, named) == 0 && rt::identity_of_handle(handle, open) == 0 && named == open;
+}
+
 bool any_to_mbox() {
     for (unsigned n = 1; n <= message_count(); ++n)
         if (fate_of(*message_at(n), true) == fate::to_mbox)
@@ -190,6 +197,11 @@ int quit_locked(const char *path, mailbox_lock &box) {
     // MBOX as a device or a pipe would swallow the messages: they stay held.
     if (moving && refuse_other_than_file(plan.mbox.c_str(), "mail file"))
         moving = false;
+    // So would MBOX that is the mailbox itself (a link to it).
+    if (moving && is_same_file(plan.mbox.c_str(), box.handle)) {
+        std::printf("MBOX \"%s\" is the mailbox itself; its messages are held in \"%s\"\n", plan.mbox.c_str(), path);
+        moving = false;
+    }
     std::FILE *scratch = create_scratch_file("w+b");
     if (scratch == nullptr) {
         rt::perrorf("temporary file \"%s\"", program.scratch_name ? program.scratch_name : "");

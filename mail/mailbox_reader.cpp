@@ -16,7 +16,9 @@
 #include "mail/regular_files.h"
 #include "mail/line_reader.h"
 #include "mail/mime_display.h"
+#include "mail/program_state.h"
 #include "runtime/errors.h"
+#include "runtime/file_locks.h"
 #include "runtime/handles.h"
 #include "runtime/paths.h"
 #include "runtime/process.h"
@@ -170,7 +172,11 @@ loaded_file_facts &loaded_facts() { return facts; }
 unsigned read_mailbox(const char *path) {
     if (is_other_than_file(path))
         return 0;
-    finish_interrupted_rewrite(path);
+    // A file that will not be rewritten (-f, -u) is only read: opened for
+    // reading, under the shared lock, with no dot file and no journal finished.
+    bool writable = program.update;
+    if (writable)
+        finish_interrupted_rewrite(path);
     std::FILE *stream = open_for_reading(path);
     if (stream == nullptr)
         return 0;
@@ -191,10 +197,14 @@ unsigned read_mailbox(const char *path) {
     // A delivery holds the lock for moments: a lock held longer (or one we
     // may not take, on a read-only file) does not stop the reading.
     mailbox_lock lock;
-    bool locked = take_mailbox_lock(path, false, lock, dot_need::wanted, true) == LOCK_TAKEN;
+    int handle = fileno(stream);
+    bool locked = writable ? take_mailbox_lock(path, false, lock, dot_need::wanted, true) == LOCK_TAKEN
+                           : take_reading_lock(handle);
     load_lines(stream);
-    if (locked)
+    if (locked && writable)
         release_mailbox_lock(lock);
+    else if (locked)
+        rt::unlock_handle(handle);
     // An interrupted load leaves its last message partly read, which no
     // quit could write back exactly: the load is abandoned as a whole.
     if (interrupt_pending()) {

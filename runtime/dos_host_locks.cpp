@@ -44,6 +44,16 @@ int lock_handle(int handle) {
     return failed();
 }
 
+int lock_handle_shared(int handle) {
+    if (set_lock(handle, F_RDLCK) == 0)
+        return 0;
+    if (errno == EAGAIN || errno == EACCES) {
+        error_number = E_ACCESS_DENIED;
+        return -1;
+    }
+    return failed();
+}
+
 void unlock_handle(int handle) { set_lock(handle, F_UNLCK); }
 
 int commit_handle(int handle) { return ::fsync(handle) == 0 ? 0 : failed(); }

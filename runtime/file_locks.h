@@ -13,6 +13,9 @@ namespace rt {
 // handle of that file is closed by this process.
 int lock_handle(int handle);
 void unlock_handle(int handle);
+// The same with the shared (read) lock, which writers' locks exclude; the
+// handle may be open for reading only.
+int lock_handle_shared(int handle);
 
 // Writes the file's data through to the disk: 0, or -1 with error_number.
 int commit_handle(int handle);

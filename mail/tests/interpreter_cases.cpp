@@ -110,6 +110,15 @@ TEST(MailInterpreter, Commands) {
     harness::ProgramCase missing = quiet("source of a missing file", "source nosuch\n", "");
     missing.expected_stderr = "source: command file \"nosuch\": no such file or directory\n";
     harness::expect_case(missing);
+    // A file that sources itself stops at the nesting limit, with a message.
+    std::string nested;
+    for (int level = 0; level < 32; ++level)
+        nested += "in self\n";
+    harness::ProgramCase recursive = with_file(
+        quiet("source of itself", "source self\necho back\n",
+              nested + "Command files nested more than 32 deep: \"self\" is not read\nback\n"),
+        "self", "echo in self\nsource self\n");
+    harness::expect_case(recursive);
 }
 
 harness::ProgramCase quiet_session(std::string name, std::string input, std::string output,

@@ -132,6 +132,20 @@ const harness::ProgramCase concurrent_cases[] = {
 
 TEST(MailMailbox, OtherPrograms) { harness::expect_cases(concurrent_cases); }
 
+// MBOX that is the mailbox under another name (a symbolic or a hard link):
+// the read message is not moved into the file being rewritten; it stays.
+TEST(MailMailbox, MboxThatIsTheMailbox) {
+    for (std::string link : {"ln -s", "ln"}) {
+        harness::ProgramCase c = with(quitting("MBOX " + link + " to the mailbox", kThree,
+                                               "!" + link + " {DIR}/" + kBox + " {DIR}/link\nquit\n",
+                                               "MBOX \"{DIR}/link\" is the mailbox itself; its messages are held in \"" +
+                                                   kBoxPath + "\"\n" + held(3),
+                                               kNewHeld + kUnread + kRead, ""),
+                                      "MBOX={DIR}/link");
+        harness::expect_case(c);
+    }
+}
+
 // A lock held by another program: the quit gives up at the lock deadline
 // (shortened here) and leaves everything; exit then leaves.
 TEST(MailMailbox, LockHeldElsewhere) {

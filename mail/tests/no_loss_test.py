@@ -89,9 +89,9 @@ class Fixture:
         status = os.stat(self.box)
         return os.path.join(self.dir, ".mail-rewrite", "%d-%d" % (status.st_dev, status.st_ino))
 
-    def run_mail(self, commands="quit\n", **extra):
-        return subprocess.run([MAIL, "-N"], input=commands.encode(), capture_output=True, env=self.env(**extra),
-                              timeout=120)
+    def run_mail(self, commands="quit\n", args=("-N",), **extra):
+        return subprocess.run([MAIL] + list(args), input=commands.encode(), capture_output=True,
+                              env=self.env(**extra), timeout=120)
 
     def assert_every_message_once(self, test):
         found = contents(self.box) + contents(self.mbox)
@@ -359,6 +359,26 @@ class SignalledLetter(unittest.TestCase):
         self.assertEqual(read(dead), b"line one\nline two\n")
         self.assertEqual(os.stat(dead).st_mode & 0o777, 0o600)
         self.assertFalse(os.path.exists(f.box))
+
+
+class ReadingOnly(unittest.TestCase):
+    def test_reading_writes_nothing(self):
+        """-f never rewrites, so it makes no lock file and finishes no journal:
+        the folder's directory is not touched at all."""
+        f = Fixture(self)
+        folders = os.path.join(f.dir, "folders")
+        os.mkdir(folders)
+        folder = os.path.join(folders, "saved")
+        f.add(folder, [make_message("f%d" % i, read=i == 0) for i in range(3)])
+        os.chmod(folder, 0o444)
+        old = time.time() - 3600
+        os.utime(folders, (old, old))
+        before = os.stat(folders).st_mtime_ns
+        result = f.run_mail("print 2\nquit\n", args=["-N", "-f", folder])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn(b"body of f1", result.stdout)
+        self.assertEqual(os.listdir(folders), ["saved"])
+        self.assertEqual(os.stat(folders).st_mtime_ns, before, "a file was made and removed beside the folder")
 
 
 class LargeMailboxes(unittest.TestCase):
