@@ -23,7 +23,8 @@ bool is_word_separator(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 } // namespace
 
-void add_addresses(address_list &list, std::string_view text, address_origin origin) {
+std::vector<std::string> blank_separated_words(std::string_view text) {
+    std::vector<std::string> words;
     std::size_t at = 0;
     while (at < text.size()) {
         while (at < text.size() && is_word_separator(text[at]))
@@ -32,8 +33,14 @@ void add_addresses(address_list &list, std::string_view text, address_origin ori
         while (at < text.size() && !is_word_separator(text[at]))
             ++at;
         if (at > start)
-            list.push_back(address{std::string(text.substr(start, at - start)), origin});
+            words.emplace_back(text.substr(start, at - start));
     }
+    return words;
+}
+
+void add_addresses(address_list &list, std::string_view text, address_origin origin) {
+    for (std::string &word : blank_separated_words(text))
+        list.push_back(address{std::move(word), origin});
 }
 
 std::string format_address_list(const address_list &list, std::string_view label, list_form form) {

@@ -47,7 +47,10 @@ outgoing_message &outgoing();
 // Empties the three lists and drops the subject.
 void clear_outgoing();
 
-// Splits the text at blanks, tabs and newlines and appends every word.
+// The words of the text, split at blanks, tabs and newlines.
+std::vector<std::string> blank_separated_words(std::string_view text);
+
+// Appends every word of the text.
 void add_addresses(address_list &list, std::string_view text, address_origin origin);
 
 // Writes the list as a header field: the label, the addresses separated by

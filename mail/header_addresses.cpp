@@ -3,6 +3,8 @@
 // blanks) and the walk that takes each address's bare form.
 #include "mail/header_addresses.h"
 
+#include "mail/address_list.h"
+
 namespace mail {
 
 namespace {
@@ -169,21 +171,6 @@ std::vector<std::string> internet_addresses(std::string_view field) {
     }
     finish();
     return addresses;
-}
-
-std::vector<std::string> blank_separated_words(std::string_view field) {
-    std::vector<std::string> words;
-    std::size_t at = 0;
-    while (at < field.size()) {
-        while (at < field.size() && is_blank(field[at]))
-            ++at;
-        std::size_t start = at;
-        while (at < field.size() && !is_blank(field[at]))
-            ++at;
-        if (at > start)
-            words.emplace_back(field.substr(start, at - start));
-    }
-    return words;
 }
 
 } // namespace

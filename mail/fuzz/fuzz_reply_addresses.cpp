@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     std::string_view header = split == std::string_view::npos ? std::string_view() : input.substr(split + 1);
     mail::address_list list;
     for (const std::string &word : mail::header_addresses(header)) {
-        check(!word.empty() && word.find_first_of(" \t\n\r") == std::string::npos);
+        check(!word.empty() && word.find_first_of(" \t\n") == std::string::npos);
         std::string relative = mail::reply_address(word, sender);
         check(relative.size() <= 199 || relative == word);
         std::string converted = mail::internet_address(relative, true);

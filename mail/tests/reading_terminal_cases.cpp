@@ -75,30 +75,25 @@ TEST_F(ReadingTerminal, InterruptAtThePromptDropsTheLineAndStaysCaught) {
 // After Ctrl-C at the prompt every later command behaves as if none had
 // come: a letter, a reply and a save, each checked by what it leaves.
 TEST_F(ReadingTerminal, InterruptAtThePromptCostsNoLaterCommand) {
-    start();
-    auto file_shows = [&](const std::string &name, const std::string &text) {
-        for (int wait = 0; wait < 500 && mail_.file(name).find(text) == std::string::npos; ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return mail_.file(name).find(text) != std::string::npos;
+    struct step {
+        std::string command, shows, typed, file, holds;
+    } steps[] = {
+        {"mail ./out", "Subject:", "letter\nthe letter's line\n~.\n", "out", "Subject: letter\n\nthe letter's line\n"},
+        {"r 2", "Subject: Re: minutes", "the reply's line\n~.\n", "usr/mail/bob", "\nthe reply's line\n"},
+        {"s 1 ./keep", "\"./keep\" [New file]", "", "keep", "\nbody one\n"},
     };
-    term().key("C-c");
-    ASSERT_TRUE(term().wait_for("Interrupt")) << term().screen();
-    term().type("mail ./out\n");
-    ASSERT_TRUE(term().wait_for("Subject:")) << term().screen();
-    term().type("letter\nthe letter's line\n~.\n");
-    EXPECT_TRUE(file_shows("out", "Subject: letter\n\nthe letter's line\n")) << term().screen();
-
-    term().key("C-c");
-    ASSERT_TRUE(term().wait_for_count("Interrupt", 2)) << term().screen();
-    term().type("r 2\n");
-    ASSERT_TRUE(term().wait_for("Subject: Re: minutes")) << term().screen();
-    term().type("the reply's line\n~.\n");
-    EXPECT_TRUE(file_shows("usr/mail/bob", "\nthe reply's line\n")) << term().screen();
-
-    term().key("C-c");
-    ASSERT_TRUE(term().wait_for_count("Interrupt", 3)) << term().screen();
-    command("s 1 ./keep", "\"./keep\" [New file]");
-    EXPECT_NE(mail_.file("keep").find("\nbody one\n"), std::string::npos) << mail_.file("keep");
+    start();
+    std::size_t interrupts = 0;
+    for (const step &s : steps) {
+        term().key("C-c");
+        ASSERT_TRUE(term().wait_for_count("Interrupt", ++interrupts)) << term().screen();
+        term().type(s.command + "\n");
+        ASSERT_TRUE(term().wait_for(s.shows)) << term().screen();
+        term().type(s.typed);
+        for (int wait = 0; wait < 500 && mail_.file(s.file).find(s.holds) == std::string::npos; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_NE(mail_.file(s.file).find(s.holds), std::string::npos) << s.command << "\n" << term().screen();
+    }
     leave();
 }
 
