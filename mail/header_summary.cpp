@@ -41,10 +41,12 @@ void header_line(unsigned number) {
     if (m == nullptr)
         return;
     // Columns are counted in characters as the terminal shows them.
-    std::string sender = pad_to_columns(sender_display(*m), 18);
-    std::string subject = cut_to_columns(summary_subject(*m), sizeof m->subject - 1);
-    std::printf("%c%c%3u %s %s %4lu/%-5lu %s\n", number == current_message() ? '>' : ' ', state_character(*m),
-                number, sender.c_str(), m->date, m->lines, m->size, subject.c_str());
+    const char *sender = sender_display(*m);
+    std::string decoded;
+    std::string_view subject = summary_subject(*m, decoded);
+    std::printf("%c%c%3u %-*s %s %4lu/%-5lu %.*s\n", number == current_message() ? '>' : ' ', state_character(*m),
+                number, padded_width(sender, 18), sender, m->date, m->lines, m->size,
+                bytes_within_columns(subject, sizeof m->subject - 1), subject.data());
 }
 
 unsigned long screen_lines() {

@@ -86,7 +86,7 @@ void header_line(load_progress &p, const line_piece &line) {
         }
     } else if (line.begins_with("Subject: ")) {
         take_subject(m, line.text);
-    } else if (is_mime_version_line(std::string(line.text.substr(0, 14)))) {   // all the test looks at
+    } else if (is_mime_version_line(line.text)) {
         m.flags |= MESSAGE_MIME;
     } else if (line.begins_with("Status: ") && line.text.size() > 8) {
         if (line.text[8] == 'O') {

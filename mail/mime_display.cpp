@@ -154,8 +154,8 @@ bool write_body(std::string_view message, line_output &out) {
 
 } // namespace
 
-bool is_mime_version_line(const std::string &line) {
-    return line.size() > 13 && (line[0] == 'M' || line[0] == 'm') && mime::same_field_name(std::string_view(line).substr(0, 12), "MIME-Version") &&
+bool is_mime_version_line(std::string_view line) {
+    return line.size() > 12 && (line[0] == 'M' || line[0] == 'm') && mime::same_field_name(line.substr(0, 12), "MIME-Version") &&
            (line[12] == ':' || line[12] == ' ' || line[12] == '\t');
 }
 
@@ -193,25 +193,26 @@ bool show_decoded_message(message_record &m, unsigned number, std::FILE *stream,
 
 std::string decoded_header_value(std::string_view value) { return mime::decode_header_text(value, terminal_charset()); }
 
-std::string summary_subject(const message_record &m) {
+std::string_view summary_subject(const message_record &m, std::string &decoded) {
     std::string_view stored = m.subject;
     bool eight_bit = false;
     for (char c : stored)
         eight_bit |= static_cast<unsigned char>(c) > 127;
     bool cut = stored.size() + 1 == sizeof m.subject;
     if (!decoding_on() || (!mime::has_encoded_words(stored) && !(eight_bit && cut)))
-        return std::string(stored);
+        return stored;
     std::FILE *from = message_stream(m);
     if (from == nullptr || std::fseek(from, m.offset, SEEK_SET) != 0)
-        return std::string(stored);
+        return stored;
     mime::header_fields fields;
     std::string line;
     for (unsigned long n = 1; n <= m.lines && read_text_line(from, line) && !is_empty_line(line); ++n)
         fields.add_line(line);
     const mime::header_field *subject = fields.find("Subject");
     if (subject == nullptr)
-        return std::string(stored);
-    return mime::has_encoded_words(subject->value) ? decoded_header_value(subject->value) : subject->value;
+        return stored;
+    decoded = mime::has_encoded_words(subject->value) ? decoded_header_value(subject->value) : subject->value;
+    return decoded;
 }
 
 } // namespace mail

@@ -14,7 +14,7 @@
 namespace mail {
 
 // The header line is the message's MIME-Version field.
-bool is_mime_version_line(const std::string &line);
+bool is_mime_version_line(std::string_view line);
 
 // Whether messages are shown decoded (`rawmime` is off).
 bool decoding_on();
@@ -30,8 +30,8 @@ std::string decoded_header_value(std::string_view value);
 
 // The subject the header summary shows: the record's, or, when that holds
 // encoded words or was cut (it holds bytes above 127 and fills the record),
-// the message's whole Subject field decoded.
-std::string summary_subject(const message_record &m);
+// the message's whole Subject field decoded into `decoded`.
+std::string_view summary_subject(const message_record &m, std::string &decoded);
 
 // The whole text of a message as stored, or false when it cannot be read.
 bool read_stored_message(const message_record &m, std::string &text);

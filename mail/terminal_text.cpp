@@ -41,8 +41,8 @@ std::size_t utf8_character_at(std::string_view text) {
     return length;
 }
 
-// The length and columns of the character at the start of `text`; a length
-// of 0 for an incomplete character at the end.
+// The length and columns of the character (not ASCII) at the start of
+// `text`; a length of 0 for an incomplete character at the end.
 std::size_t character_at(std::string_view text, int &columns) {
     if (counted_here) {
         std::size_t length = utf8_character_at(text);
@@ -67,13 +67,14 @@ std::size_t character_at(std::string_view text, int &columns) {
 
 // The length of the longest start of `text` made of whole characters that
 // takes at most `columns` columns; `used` receives the columns it takes.
+// ASCII is one column a byte in every codeset.
 std::size_t fitting_length(std::string_view text, std::size_t columns, std::size_t &used) {
     terminal_charset();
     std::size_t at = 0;
     used = 0;
     while (at < text.size()) {
-        int width;
-        std::size_t length = character_at(text.substr(at), width);
+        int width = 1;
+        std::size_t length = static_cast<unsigned char>(text[at]) < 0x80 ? 1 : character_at(text.substr(at), width);
         if (length == 0 || used + static_cast<std::size_t>(width) > columns)
             break;
         used += static_cast<std::size_t>(width);
@@ -89,18 +90,15 @@ const std::string &terminal_charset() {
     return charset;
 }
 
-std::string cut_to_columns(std::string_view text, std::size_t columns) {
+int bytes_within_columns(std::string_view text, std::size_t columns) {
     std::size_t used;
-    return std::string(text.substr(0, fitting_length(text, columns, used)));
+    return static_cast<int>(fitting_length(text, columns, used));
 }
 
-std::string pad_to_columns(std::string_view text, std::size_t columns) {
+int padded_width(std::string_view text, std::size_t columns) {
     std::size_t used;
-    fitting_length(text, static_cast<std::size_t>(-1), used);
-    std::string out(text);
-    if (used < columns)
-        out.append(columns - used, ' ');
-    return out;
+    std::size_t length = fitting_length(text, static_cast<std::size_t>(-1), used);
+    return static_cast<int>(used < columns ? length + (columns - used) : length);
 }
 
 } // namespace mail

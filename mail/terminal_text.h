@@ -13,11 +13,12 @@ namespace mail {
 // The locale's codeset; UTF-8 when the locale names none (C, POSIX).
 const std::string &terminal_charset();
 
-// The text cut at a character boundary to at most `columns` columns.
-std::string cut_to_columns(std::string_view text, std::size_t columns);
+// The length in bytes of the text cut at a character boundary to at most
+// `columns` columns (for printf's "%.*s").
+int bytes_within_columns(std::string_view text, std::size_t columns);
 
-// The text followed by blanks up to `columns` columns (a longer text is
-// left whole).
-std::string pad_to_columns(std::string_view text, std::size_t columns);
+// The field width for printf's "%-*s" that pads the text with blanks to
+// `columns` columns (a longer text is left whole).
+int padded_width(std::string_view text, std::size_t columns);
 
 } // namespace mail

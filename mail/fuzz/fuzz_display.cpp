@@ -1,6 +1,7 @@
 // Fuzzes the display and the edit's re-reading with any bytes: as a mailbox,
 // every message shown with every header line is exactly its stored bytes
-// (what edit compares against), a limited display stays within its limit,
+// (what edit compares against), a limited display stays within its limit
+// (decoded too, for a MIME message),
 // the header lines and page never fail; as an editor's text, the message
 // taken back accounts for exactly the bytes it appended.
 #include <cstddef>
@@ -74,6 +75,13 @@ void check_message(unsigned n, const std::string &data) {
     unsigned long limit = m.lines / 2 + 1;
     mail::show_message(n, out, limit, mail::SHOW_TAB_INDENT);
     check(count_lines(contents(out)) <= limit + 1);
+    std::fclose(out);
+    // Decoded (a message with MIME-Version), within the limit too.
+    out = std::tmpfile();
+    if (out == nullptr)
+        return;
+    mail::show_message(n, out, limit, mail::SHOW_DECODED | mail::SHOW_NO_NUMBER);
+    check(count_lines(contents(out)) <= limit);
     std::fclose(out);
     mail::header_line(n);
 }

@@ -221,6 +221,17 @@ class Headers(unittest.TestCase):
         self.assertEqual([line[line.index(":00") + 15:] for line in summary],
                          ["Café crème", "日本語の件名です", "Ünïcödé sübjéct thät rüns", "日本語" * 4])
 
+    def test_subjects_in_both_encodings_and_charsets(self):
+        # Written as bytes: Python's generator would encode them anew in UTF-8.
+        subjects = [b"=?iso-8859-1?q?Caf=E9_cr=E8me?=", b"=?ISO-8859-1?B?Q2Fm6SBjcuhtZQ==?=",
+                    b"=?utf-8?q?=E6=97=A5=E6=9C=AC_text?=", b"=?UTF-8?b?5pel5pys?= =?utf-8?Q?_and_more?=",
+                    b"Re: =?utf-8?q?na=C3=AFve?= plan"]
+        raw = [b"From: ann@example.org\nSubject: " + s + b"\nMIME-Version: 1.0\n\nbody\n" for s in subjects]
+        f = Fixture(self, raw)
+        for number, parsed in enumerate(f.parsed, 1):
+            with self.subTest(subject=subjects[number - 1]):
+                self.assertIn("\nSubject: %s\n" % parsed["Subject"], f.header_shown(number))
+
     def test_raw_view_shows_the_stored_bytes(self):
         f = Fixture(self, [mixed_with_pdf(), latin1_subject_q()])
         with open(f.box, "rb") as box:
