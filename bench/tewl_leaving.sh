@@ -66,6 +66,7 @@ median_seconds() {
 timed=(
     'mawk|{ if ($1 % 3) next; n++ } END { print n }'
     'gawk|function f() { if ($1 % 3) next } { f(); n++ } END { print n }'
+    'gawk|function f() { if ($1 % 3) next; return 1 } { n += f() } END { print n }'
 )
 echo
 echo "seconds (median of $RUNS) over $RECORDS records"

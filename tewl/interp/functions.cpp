@@ -10,6 +10,7 @@
 #include "tewl/interp/loops.h"
 
 unsigned call_depth;
+bool next_can_return = true;
 
 namespace {
 
@@ -116,7 +117,12 @@ void unbind_to(std::size_t base) {
 
 void set_return_value(cell *value) { return_value = value; }
 
-cell *callfunc(cell *node) {
+namespace {
+
+// Runs the call; `code` receives the completion code of its body.  As a
+// statement of its own, the call passes a `next` in its body on as NEXT
+// (when its caller could), so that it needs no unwinding.
+cell *run_call(cell *node, bool as_statement, int *code) {
     cell *function = node->left;
     if (!function)
         report_error("impossible function call");
@@ -139,17 +145,34 @@ cell *callfunc(cell *node) {
         bindings[i].formal->right = bindings[i].binding;
     }
 
+    bool outer_can_return = next_can_return;
+    next_can_return = as_statement && outer_can_return;
     ++call_depth;
-    int code = runstmts(definition->right);
-    cell *result = code == RETURN ? return_value : false_cell;
+    *code = runstmts(definition->right);
+    cell *result = *code == RETURN ? return_value : false_cell;
     unbind_to(base);
     --call_depth;
+    next_can_return = outer_can_return;
     current_node = node;
     return result;
 }
 
+} // namespace
+
+cell *callfunc(cell *node) {
+    int code;
+    return run_call(node, false, &code);
+}
+
+int call_statement(cell *node) {
+    int code;
+    run_call(node, true, &code);
+    return code == NEXT ? NEXT : 0;
+}
+
 void abandon_calls() {
     unbind_to(0);
+    next_can_return = true;
     call_depth = 0;
     hold_count = 0;
     abandon_walks();

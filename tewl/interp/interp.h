@@ -116,14 +116,21 @@ void runpacts(cell *items);
 // (echo_whole_records may then run).
 bool prints_records_unchanged(cell *items);
 cell *callfunc(cell *node);
+// A call that is a statement of its own: NEXT when a `next` in it (or in
+// the calls it makes the same way) ended the record's pass, else 0.
+int call_statement(cell *node);
 extern unsigned call_depth;
+// Whether a `next` running now can leave by its completion code: outside
+// any call, or inside calls that are each a statement of their own.
+extern bool next_can_return;
 // Restores every parameter binding of the calls in progress and sets the
 // call depth and the hold count back to 0 (next and exit leave the calls).
 void abandon_calls();
 
 // Leaving early, by unwinding so that every frame's destructor runs.  A
-// `next` that no completion code can carry (inside a function call or a
-// built-in's argument) throws next_record, which the record loop catches;
+// `next` that no completion code can carry (inside a call made within an
+// expression, or a built-in's argument) throws next_record, which the
+// record loop catches;
 // `exit` throws program_exit, which the driver's run catches.  Both are
 // rare next to the statements they leave, so the throw costs nothing on
 // the paths that do not take it.

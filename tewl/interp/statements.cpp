@@ -79,7 +79,7 @@ int run_statement(cell *statement) {
     case NEXT:
         if (phase)
             report_error("inappropriate use of \"%s\"", "next");
-        if (call_depth || hold_count)
+        if (!next_can_return || hold_count)
             throw next_record{};
         return NEXT;
     case DELETE:
@@ -94,6 +94,8 @@ int run_statement(cell *statement) {
         return run_forin(statement);
     case IF:
         return run_if(statement);
+    case CALL:
+        return call_statement(statement);
     default:
         evaluate_for_effect(statement);
         return 0;
@@ -115,10 +117,10 @@ inline void begin_statement(cell *statement) {
     current_node = statement;
 }
 
-// A statement that is an expression (no print, control statement or
-// list): run_statement would only evaluate it.
+// A statement that is an expression (no print, control statement, call
+// or list): run_statement would only evaluate it.
 bool is_expression_statement(const cell *statement) {
-    return statement->kind != LIST && (statement->kind < PRINT || statement->kind > IF);
+    return statement->kind != LIST && statement->kind != CALL && (statement->kind < PRINT || statement->kind > IF);
 }
 
 } // namespace

@@ -26,6 +26,16 @@ TEST(TewlLeaving, NextFromInsideCalls) {
         // record: a local array starts empty, a scalar argument is a copy.
         {"bindings are restored", "function f(x, local,  k, n) { local[NR] = 1; x = 9; if (NR < 3) next; for (k in local) n++; return n } "
          "{ y = 1; n = f(y) } END { print n, y }", "1 1\n", "a\nb\nc\n"},
+        // A call that is a statement of its own passes next on as a
+        // completion code; one inside an expression unwinds.
+        {"from calls that are statements, nested and in loops",
+         "function g() { if (NR % 2) next } function f(  k) { for (k in A) { while (1) { g(); break } } } "
+         "BEGIN { A[1] } { f(); print \"even\", NR }", "even 2\neven 4\n", "a\nb\nc\nd\n"},
+        {"a statement call inside an expression call",
+         "function g() { next } function f() { g(); return 1 } { x = f(); print \"no\" } END { print NR }", "2\n", "a\nb\n"},
+        {"the for-in of a call left by next",
+         "function f(  k, n) { for (k in A) { n++; if (NR == 1) next }; return n } BEGIN { A[1]; A[2] } { print f() }",
+         "2\n", "a\nb\n"},
         {"print already written stays", "function f() { next } { print $0, f() } END { print \"end\" }",
          "a b end\n", "a\nb\n"},
     };
