@@ -9,6 +9,7 @@
 #include "mail/interrupts.h"
 #include "mail/message_display.h"
 #include "mail/message_table.h"
+#include "mail/mime_display.h"
 #include "mail/pager.h"
 #include "mail/variables.h"
 
@@ -16,17 +17,22 @@ namespace mail {
 
 namespace {
 
+// The lines a message shows: a MIME message the lines it shows decoded.
+unsigned long shown_lines(const message_record &m, int show_flags) {
+    return (m.flags & MESSAGE_MIME) && decoding_on() ? decoded_line_count(m, show_flags) : m.lines;
+}
+
 // The lines the display will take: -1, plus for each message the limit
 // and its number line, or its lines and the two lines around it (adding up
 // to at most the largest count, whatever toplines holds).
-long long display_estimate(unsigned long limit, bool first_only) {
+long long display_estimate(unsigned long limit, bool first_only, int show_flags) {
     constexpr unsigned long long most = LLONG_MAX;
     unsigned long long lines = 0;
     for (unsigned n = 1; n <= message_count(); ++n) {
         const message_record &m = *message_at(n);
         if (!is_selected(m))
             continue;
-        unsigned long long adds = limit != 0 ? limit + 1ull : m.lines + 2ull;
+        unsigned long long adds = limit != 0 ? limit + 1ull : shown_lines(m, show_flags) + 2ull;
         lines = adds > most - lines ? most : lines + adds;
         if (first_only)
             break;
@@ -35,7 +41,8 @@ long long display_estimate(unsigned long limit, bool first_only) {
 }
 
 int show_selected(unsigned long limit, int show_flags, bool first_only) {
-    display_output out = open_display(display_estimate(limit, first_only), number_value(VAR_CRT),
+    long crt = number_value(VAR_CRT);
+    display_output out = open_display(crt != 0 ? display_estimate(limit, first_only, show_flags) : 0, crt,
                                       string_value(VAR_PAGER));
     for (unsigned n = 1; n <= message_count() && !interrupt_pending(); ++n) {
         if (!is_selected(*message_at(n)))

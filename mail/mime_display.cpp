@@ -25,10 +25,14 @@ namespace mail {
 namespace {
 
 // Writes text line by line as show_message does: a tab before lines that
-// are not empty when asked, stopping once `limit` lines are shown.
+// are not empty when asked, stopping once `limit` lines are shown.  Without
+// a stream it only counts the lines.
 class line_output {
 public:
     line_output(std::FILE *stream, unsigned long limit, bool indent) : stream_(stream), limit_(limit), indent_(indent) {}
+
+    unsigned long shown() const { return shown_; }
+    bool writing() const { return stream_ != nullptr; }
 
     // False once the limit is reached or an interrupt came.
     bool write(std::string_view text) {
@@ -39,9 +43,10 @@ public:
             std::size_t end = text.find('\n', at);
             end = end == std::string_view::npos ? text.size() : end + 1;
             std::string_view line = text.substr(at, end - at);
-            if (indent_ && line != "\n" && line != "\r\n")
+            if (indent_ && stream_ != nullptr && line != "\n" && line != "\r\n")
                 std::fputc('\t', stream_);
-            std::fwrite(line.data(), 1, line.size(), stream_);
+            if (stream_ != nullptr)
+                std::fwrite(line.data(), 1, line.size(), stream_);
             ++shown_;
             at = end;
         }
@@ -133,10 +138,11 @@ bool filtered_html(const std::string &html, const char *filter, std::string &tex
     return ran;
 }
 
-std::string shown_html(const mime::view_piece &piece) {
+// With `filtering`, through the user's `htmlfilter` when one is set.
+std::string shown_html(const mime::view_piece &piece, bool filtering) {
     const char *filter = string_value(VAR_HTMLFILTER);
     std::string text;
-    if (filter != nullptr && *filter != '\0' && filtered_html(piece.text, filter, text))
+    if (filtering && filter != nullptr && *filter != '\0' && filtered_html(piece.text, filter, text))
         return text.empty() || text.back() == '\n' ? text : text + "\n";
     std::string utf8 = piece.charset.empty() ? piece.text : mime::convert_charset(piece.text, piece.charset, "UTF-8");
     return for_terminal(mime::html_to_text(utf8));
@@ -145,10 +151,28 @@ std::string shown_html(const mime::view_piece &piece) {
 bool write_body(std::string_view message, line_output &out) {
     mime::message_part root = mime::read_message(message, terminal_charset());
     for (const mime::view_piece &piece : mime::message_view(root, terminal_charset())) {
-        bool going = piece.what == mime::view_piece::kind::html ? out.write(shown_html(piece)) : out.write(piece.text);
-        if (!going)
+        bool html = piece.what == mime::view_piece::kind::html;
+        if (!out.write(html ? shown_html(piece, out.writing()) : piece.text))
             return false;
     }
+    return true;
+}
+
+// The message's header and body to `out`, as show_message's flags say; false
+// when it could not be read.
+bool write_decoded(const message_record &m, line_output &out, int flags) {
+    std::string text;
+    if (!read_stored_message(m, text))
+        return false;
+    std::size_t header_length = 0;
+    mime::read_header_fields(text, &header_length);
+    const char *const *ignored = (flags & SHOW_ALL_HEADERS) ? nullptr : list_names(name_list::ignored);
+    // The empty line that ends a message in a mailbox is no part of it.
+    std::string_view message = text;
+    if (message.ends_with("\n\n"))
+        message.remove_suffix(1);
+    if (write_header(message.substr(0, header_length), out, ignored))
+        write_body(message, out);
     return true;
 }
 
@@ -172,23 +196,18 @@ bool read_stored_message(const message_record &m, std::string &text) {
 }
 
 bool show_decoded_message(message_record &m, unsigned number, std::FILE *stream, unsigned long limit, int flags) {
-    std::string text;
-    if (!read_stored_message(m, text))
-        return false;
     if (!(flags & SHOW_NO_NUMBER))
         std::fprintf(stream, "Message %2u:\n", number);
-    std::size_t header_length = 0;
-    mime::read_header_fields(text, &header_length);
-    const char *const *ignored = (flags & SHOW_ALL_HEADERS) ? nullptr : list_names(name_list::ignored);
     line_output out(stream, limit, flags & SHOW_TAB_INDENT);
-    // The empty line that ends a message in a mailbox is no part of it.
-    std::string_view message = text;
-    if (message.ends_with("\n\n"))
-        message.remove_suffix(1);
-    if (write_header(message.substr(0, header_length), out, ignored))
-        write_body(message, out);
+    if (!write_decoded(m, out, flags))
+        return false;
     set_state(m, STATE_READ);
     return !std::ferror(stream);
+}
+
+unsigned long decoded_line_count(const message_record &m, int flags) {
+    line_output out(nullptr, 0, false);
+    return write_decoded(m, out, flags) ? out.shown() : m.lines;
 }
 
 std::string decoded_header_value(std::string_view value) { return mime::decode_header_text(value, terminal_charset()); }

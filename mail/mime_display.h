@@ -25,6 +25,11 @@ bool decoding_on();
 // reported a write error.
 bool show_decoded_message(message_record &m, unsigned number, std::FILE *stream, unsigned long limit, int flags);
 
+// The lines show_decoded_message would show with these flags and no limit
+// (an HTML part counted as mail's own conversion shows it); the stored
+// line count when the message cannot be read.
+unsigned long decoded_line_count(const message_record &m, int flags);
+
 // A header field's value with its encoded words decoded for the terminal.
 std::string decoded_header_value(std::string_view value);
 

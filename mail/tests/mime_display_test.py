@@ -203,6 +203,14 @@ class TextParts(unittest.TestCase):
         shown = f.run('set htmlfilter="tr a-z A-Z"\nprint 1\n').decode()
         self.assertIn("<HTML><HEAD><STYLE>", shown)
 
+    def test_the_pager_counts_the_lines_shown(self):
+        # The PDF takes 2,000 stored lines and one shown: crt 40 shows the
+        # message itself, and pages it stored.
+        f = Fixture(self, [mixed_with_pdf()])
+        setting = 'set crt=40 PAGER="sed s/^/paged:/"\n'
+        self.assertNotIn("paged:", f.run(setting + "print 1\n").decode())
+        self.assertIn("paged:", f.run(setting + "set rawmime\nprint 1\n").decode())
+
     def test_damaged_messages_lose_nothing(self):
         f = Fixture(self, [MISSING_CLOSE, BROKEN_BASE64])
         self.assertEqual(f.body_shown(1), "first part\n[-- 2: text/plain  21 bytes --]\nsecond part, no end!\n")
