@@ -198,8 +198,11 @@ unsigned read_mailbox(const char *path) {
     // may not take, on a read-only file) does not stop the reading.
     mailbox_lock lock;
     int handle = fileno(stream);
-    bool locked = writable ? take_mailbox_lock(path, false, lock, dot_need::wanted, true) == LOCK_TAKEN
-                           : take_reading_lock(handle);
+    lock_result taken = writable ? take_mailbox_lock(path, false, lock, dot_need::wanted, true) : LOCK_FAILED;
+    // A stale lock nobody can remove will stop the quit: say so now.
+    if (taken == LOCK_STALE)
+        report_lock_failure(taken, path, "%s");
+    bool locked = writable ? taken == LOCK_TAKEN : take_reading_lock(handle);
     load_lines(stream);
     if (locked && writable)
         release_mailbox_lock(lock);

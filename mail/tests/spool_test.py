@@ -227,6 +227,31 @@ class InterruptedQuits(unittest.TestCase):
             self.check_recovered(s, "round %d" % round)
 
 
+class ForeignJournal(unittest.TestCase):
+    def test_journal_of_another_owner_is_set_aside(self):
+        needs_helper(self)
+        s = Spool(self)
+        for i in range(3):
+            s.deliver(make_message("m%d" % i, read=i == 0))
+        journals = os.path.join(s.home, ".mail-rewrite")
+        os.mkdir(journals, 0o700)
+        os.chown(journals, s.uid, -1)
+        status = os.stat(s.box)
+        journal = os.path.join(journals, "%d-%d" % (status.st_dev, status.st_ino))
+        with open(journal, "w") as out:   # root's, not the user's
+            out.write("MAIL-REWRITE 2 E\n1\n0 6 6 %d %d %d\n%s\nowned!" % (status.st_dev, status.st_ino,
+                                                                       len(s.box), s.box))
+        said = b""
+        for round in range(2):   # and it never stops a later quit
+            result = s.run_mail()
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            said += result.stdout
+        self.assertEqual(said.count(b"is no rewrite journal of mail for \"%s\"" % s.box.encode()), 1, said)
+        self.assertTrue(os.path.exists(journal + ".ignored"))
+        self.assertFalse(os.path.exists(journal))
+        s.assert_every_message_once(self)
+
+
 class StaleLocks(unittest.TestCase):
     """A lock in the way is waited for until the deadline, never for ever; a
     stale one that cannot be removed is reported at once."""
@@ -243,7 +268,8 @@ class StaleLocks(unittest.TestCase):
         result = s.run_mail("quit\n", MAIL_LOCK_WAIT="300")
         self.assertLess(time.monotonic() - started, 30)
         self.assertEqual(result.returncode, 1, result.stdout + result.stderr)
-        self.assertIn(b"is an old lock that mail cannot remove", result.stdout)
+        # Said at start-up, by the quit, and by the quit at the end of input.
+        self.assertEqual(result.stdout.count(b"is an old lock that mail cannot remove"), 3, result.stdout)
         self.assertEqual(read(s.box), before)
 
     def test_others_old_lock_in_a_sticky_directory(self):
