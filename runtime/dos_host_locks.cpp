@@ -34,8 +34,11 @@ int set_lock(int handle, short type) {
 
 } // namespace
 
-int lock_handle(int handle) {
-    if (set_lock(handle, F_WRLCK) == 0)
+namespace {
+
+// A lock another process holds is "access denied", as on DOS.
+int take_lock(int handle, short type) {
+    if (set_lock(handle, type) == 0)
         return 0;
     if (errno == EAGAIN || errno == EACCES) {
         error_number = E_ACCESS_DENIED;
@@ -44,15 +47,10 @@ int lock_handle(int handle) {
     return failed();
 }
 
-int lock_handle_shared(int handle) {
-    if (set_lock(handle, F_RDLCK) == 0)
-        return 0;
-    if (errno == EAGAIN || errno == EACCES) {
-        error_number = E_ACCESS_DENIED;
-        return -1;
-    }
-    return failed();
-}
+} // namespace
+
+int lock_handle(int handle) { return take_lock(handle, F_WRLCK); }
+int lock_handle_shared(int handle) { return take_lock(handle, F_RDLCK); }
 
 void unlock_handle(int handle) { set_lock(handle, F_UNLCK); }
 

@@ -60,13 +60,16 @@ class Fixture:
         test.addCleanup(shutil.rmtree, self.dir, True)
         self.spool = os.path.join(self.dir, "root", "usr", "mail")
         os.makedirs(self.spool)
-        self.box = os.path.join(self.spool, "joe")
-        self.mbox = os.path.join(self.dir, "mbox")
+        self.user = "joe"
+        self.home = self.dir
+        self.box = os.path.join(self.spool, self.user)
+        self.mbox = os.path.join(self.home, "mbox")
         self.expected = {}
 
     def env(self, **extra):
-        env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "TMPDIR": self.dir, "ROOTDIR": os.path.join(self.dir, "root"),
-               "LOGNAME": "joe", "SHELL": "/bin/sh", "quiet": "", "header": ""}
+        env = {"PATH": "/usr/bin:/bin", "HOME": self.home, "TMPDIR": self.home,
+               "ROOTDIR": os.path.join(self.dir, "root"), "LOGNAME": self.user, "SHELL": "/bin/sh", "quiet": "",
+               "header": ""}
         for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
@@ -83,15 +86,37 @@ class Fixture:
         box.unlock()
         box.close()
 
+    def deliver(self, message):
+        """Python's mailbox module as a deliverer: the dot lock and the fcntl
+        lock, tried again while another program holds them."""
+        while True:
+            box = mailbox.mbox(self.box)
+            try:
+                box.lock()
+            except mailbox.ExternalClashError:
+                box.close()
+                time.sleep(0.002)
+                continue
+            box.add(message)
+            self.expected[message["Message-ID"]] = stored_body(message)
+            box.flush()
+            box.unlock()
+            box.close()
+            return
+
     def journal(self):
         """Where mail keeps the rewrite journal of the mailbox: under HOME,
         named for its device and inode."""
         status = os.stat(self.box)
-        return os.path.join(self.dir, ".mail-rewrite", "%d-%d" % (status.st_dev, status.st_ino))
+        return os.path.join(self.home, ".mail-rewrite", "%d-%d" % (status.st_dev, status.st_ino))
+
+    def process_options(self):
+        """How mail is started (the spool test runs it as a user of its own)."""
+        return {}
 
     def run_mail(self, commands="quit\n", args=("-N",), **extra):
         return subprocess.run([MAIL] + list(args), input=commands.encode(), capture_output=True,
-                              env=self.env(**extra), timeout=120)
+                              env=self.env(**extra), timeout=120, **self.process_options())
 
     def assert_every_message_once(self, test):
         found = contents(self.box) + contents(self.mbox)
@@ -111,21 +136,7 @@ class RacingDelivery(unittest.TestCase):
         def deliver():
             try:
                 for i in range(120):
-                    while True:
-                        box = mailbox.mbox(f.box)
-                        try:
-                            box.lock()
-                        except mailbox.ExternalClashError:
-                            box.close()
-                            time.sleep(0.002)
-                            continue
-                        m = make_message("raced%d" % i, read=i % 3 == 0)
-                        box.add(m)
-                        f.expected[m["Message-ID"]] = stored_body(m)
-                        box.flush()
-                        box.unlock()
-                        box.close()
-                        break
+                    f.deliver(make_message("raced%d" % i, read=i % 3 == 0))
                     time.sleep(random.random() * 0.004)
             except Exception as e:  # reported by the main thread
                 errors.append(e)

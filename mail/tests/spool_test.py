@@ -11,7 +11,6 @@ Environment: MAIL_SPOOL_ROUNDS (quits raced by the deliverers, default 12).
 """
 import fcntl
 import grp
-import mailbox
 import os
 import pwd
 import random
@@ -19,13 +18,13 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from no_loss_test import contents, make_message, read, stored_body  # noqa: E402
+import no_loss_test  # noqa: E402
+from no_loss_test import Fixture, make_message, read, stored_body  # noqa: E402
 
 MAIL = None
 USER = "spooltest%d" % os.getpid()
@@ -38,60 +37,29 @@ def needs_helper(test):
         test.skipTest("needs dotlockfile")
 
 
-class Spool:
-    """A spool directory under ROOTDIR, the user's mailbox in it (user:mail
-    0660) and the user's home, where MBOX lives."""
+class Spool(Fixture):
+    """The spool directory under ROOTDIR made root:mail 2775, the user's
+    mailbox in it (user:mail 0660) and the user's home, where MBOX lives."""
 
     def __init__(self, test):
-        self.dir = tempfile.mkdtemp(prefix="mail-spool-")
-        test.addCleanup(shutil.rmtree, self.dir, True)
+        Fixture.__init__(self, test)
         os.chmod(self.dir, 0o755)
-        self.root = os.path.join(self.dir, "root")
-        self.spool = os.path.join(self.root, "usr", "mail")
-        os.makedirs(self.spool)
-        os.chown(self.spool, 0, grp.getgrnam("mail").gr_gid)
+        mail_group = grp.getgrnam("mail").gr_gid
+        os.chown(self.spool, 0, mail_group)
         os.chmod(self.spool, 0o2775)
+        self.uid = pwd.getpwnam(USER).pw_uid
+        self.user = USER
         self.home = os.path.join(self.dir, "home")
         os.mkdir(self.home, 0o755)
-        self.uid = pwd.getpwnam(USER).pw_uid
         os.chown(self.home, self.uid, -1)
         self.box = os.path.join(self.spool, USER)
         self.mbox = os.path.join(self.home, "mbox")
-        self.expected = {}
         open(self.box, "wb").close()
-        os.chown(self.box, self.uid, grp.getgrnam("mail").gr_gid)
+        os.chown(self.box, self.uid, mail_group)
         os.chmod(self.box, 0o660)
 
-    def env(self, **extra):
-        env = {"PATH": "/usr/bin:/bin", "HOME": self.home, "TMPDIR": self.home, "ROOTDIR": self.root,
-               "LOGNAME": USER, "SHELL": "/bin/sh", "quiet": "", "header": ""}
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                env[name] = os.environ[name]
-        env.update(extra)
-        return env
-
-    def run_mail(self, commands="quit\n", args=("-N",), **extra):
-        return subprocess.run([MAIL] + list(args), input=commands.encode(), capture_output=True,
-                              env=self.env(**extra), user=self.uid, group=grp.getgrnam("users").gr_gid,
-                              extra_groups=[], cwd=self.home, timeout=120)
-
-    def deliver(self, message):
-        """Python's mailbox module: the dot lock and the fcntl lock."""
-        while True:
-            box = mailbox.mbox(self.box)
-            try:
-                box.lock()
-            except mailbox.ExternalClashError:
-                box.close()
-                time.sleep(0.002)
-                continue
-            box.add(message)
-            self.expected[message["Message-ID"]] = stored_body(message)
-            box.flush()
-            box.unlock()
-            box.close()
-            return
+    def process_options(self):
+        return {"user": self.uid, "group": grp.getgrnam("users").gr_gid, "extra_groups": [], "cwd": self.home}
 
     def append_raw(self, message):
         """The bytes a deliverer appends; the caller holds the lock it honours."""
@@ -113,13 +81,6 @@ class Spool:
             fcntl.lockf(out, fcntl.LOCK_EX)
             self.append_raw(message)
             fcntl.lockf(out, fcntl.LOCK_UN)
-
-    def assert_every_message_once(self, test):
-        found = contents(self.box) + contents(self.mbox)
-        ids = [ident for ident, _ in found]
-        test.assertEqual(sorted(ids), sorted(self.expected), "messages lost or doubled")
-        for ident, body in found:
-            test.assertEqual(body, self.expected[ident], "body of %s changed" % ident)
 
 
 class DotLock(unittest.TestCase):
@@ -215,10 +176,8 @@ class InterruptedQuits(unittest.TestCase):
         for round in range(rounds):
             # New mail each round, so every quit has messages to move.
             s.deliver(make_message("r%d" % round, read=True, extra_lines=400))
-            env = s.env()
             mail = subprocess.Popen([MAIL, "-N"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                                    stderr=subprocess.DEVNULL, env=env, user=s.uid,
-                                    group=grp.getgrnam("users").gr_gid, extra_groups=[], cwd=s.home)
+                                    stderr=subprocess.DEVNULL, env=s.env(), **s.process_options())
             mail.stdin.write(b"touch 1\nquit\n")
             mail.stdin.close()
             time.sleep(random.random() * 0.05)
@@ -310,7 +269,7 @@ def tearDownModule():
 
 
 if __name__ == "__main__":
-    MAIL = os.path.abspath(sys.argv.pop(1))
+    MAIL = no_loss_test.MAIL = os.path.abspath(sys.argv.pop(1))
     if os.geteuid() != 0 or shutil.which("useradd") is None:
         print("skipped: needs root")
         sys.exit(77)
