@@ -151,9 +151,10 @@ const char *mapped_text(cell *node, char first, uint32_t *length) {
     return out;
 }
 
-// substr's result as a text: a tail of a text in place ends with the
-// text's own terminator; any other piece is copied.
-const char *substring_text(cell *node, uint32_t *result_length) {
+// substr's piece: `copy` holds the subject's text unless it is used in
+// place, and the result is `*result_length` bytes at the returned text
+// (in place: part of the subject, valid until the next evaluation step).
+const char *substring_piece(cell *node, text_buffer &copy, uint32_t *result_length, bool *in_place) {
     builtin_arguments arguments(node, 2, 3);
     ++hold_count;   // the subject, when a temporary, outlives the other arguments
     cell *subject = arguments.next();
@@ -170,9 +171,8 @@ const char *substring_text(cell *node, uint32_t *result_length) {
     }
     // The text is used in place unless evaluating the other arguments could
     // change it (a converted number, or arguments with side effects).
-    text_buffer copy;
-    bool in_place = is_string && pure_expression(start_argument) && pure_expression(count_argument);
-    if (!in_place) {
+    *in_place = is_string && pure_expression(start_argument) && pure_expression(count_argument);
+    if (!*in_place) {
         copy.append(text, length);
         text = copy.data;
     }
@@ -186,11 +186,21 @@ const char *substring_text(cell *node, uint32_t *result_length) {
     if (count > length - start)
         count = length - static_cast<uint32_t>(start);
     *result_length = count;
-    if (in_place && start + count == length)
-        return text + start;
+    return text + start;
+}
+
+// substr's result as a text: a tail of a text in place ends with the
+// text's own terminator; any other piece is copied.
+const char *substring_text(cell *node, uint32_t *result_length) {
+    text_buffer copy;
+    bool in_place;
+    const char *text = substring_piece(node, copy, result_length, &in_place);
+    uint32_t count = *result_length;
+    if (in_place && text[count] == '\0')
+        return text;
     static text_buffer piece;
     char *out = kept_piece(piece, count);
-    std::memcpy(out, text + start, count);
+    std::memcpy(out, text, count);
     return out;
 }
 
@@ -259,7 +269,9 @@ cell *builtin_length(cell *node) { return make_int(length_result(node)); }
 
 cell *builtin_substr(cell *node) {
     uint32_t length;
-    const char *text = substring_text(node, &length);
+    text_buffer copy;
+    bool in_place;
+    const char *text = substring_piece(node, copy, &length, &in_place);
     return make_string(text, length, S_COPY);
 }
 

@@ -145,6 +145,12 @@ inline bool integers_compared(cell *node, bool *holds) {
     if (shape_first && node->shape == SHAPE_RECORD_LENGTH_VS_INTEGER) {
         left_integer = static_cast<int32_t>(record_length);
     } else if (left->kind == VAR || left->kind == VALUE) {
+        if (is_length_call(right) && (left->flags & V_INT) && !(left->flags & (V_REAL | V_REALLIKE))) {
+            // i <= length(s): the integer is read before the call runs.
+            left_integer = left->value.ival;
+            *holds = order_satisfies(node->kind, integer_order(left_integer, length_call_result(node->right)));
+            return true;
+        }
         if ((right->kind != VAR && right->kind != VALUE) || !both_integers(left, right))
             return false;
         left_integer = left->value.ival;
@@ -410,8 +416,18 @@ inline bool comparison_truth(cell *node) {
 } // namespace
 
 void evaluate_for_effect(cell *node) {
-    if ((node->kind == POSTINC || node->kind == POSTDEC) && step_integer_variable(node))
-        return;
+    if (node->kind == POSTINC || node->kind == POSTDEC) {
+        if (step_integer_variable(node))
+            return;
+        cell *target = node->left;
+        if (target->kind == INDEX && pure_expression(target->right)) {
+            // c[k]++ as a statement: the old value is not wanted.
+            current_node = node;
+            cell *element = element_reference(array_operand(target->left), target->right, ELEMENT_REFERENCE);
+            store_number(element, arithmetic_number(node->kind == POSTINC ? ADD : SUB, element, true_cell));
+            return;
+        }
+    }
     if (node->kind == ASSIGN) {   // the commonest statement, without the dispatch
         current_node = node;
         assignment(node);
