@@ -124,6 +124,25 @@ inline bool is_integer_constant(const cell *c) {
     return order_satisfies(node->kind, integer_order(length_call_result(node->left), node->right->value.ival));
 }
 
+// Two integers compared, when both operands (variables or constants, a
+// parameter's binding) hold one.
+inline bool scalars_compared(const cell *node, const cell *left, const cell *right, bool *holds) {
+    if (!both_integers(left, right))
+        return false;
+    *holds = order_satisfies(node->kind, integer_order(left->value.ival, right->value.ival));
+    return true;
+}
+
+// i <= length(s): an integer compared with a call of length, the integer
+// read before the call runs; false for any other right operand.
+[[gnu::noinline]] bool length_compared(cell *node, const cell *left, bool *holds) {
+    if (!is_length_call(node->right) || !(left->flags & V_INT) || (left->flags & (V_REAL | V_REALLIKE)))
+        return false;
+    int32_t left_integer = left->value.ival;
+    *holds = order_satisfies(node->kind, integer_order(left_integer, length_call_result(node->right)));
+    return true;
+}
+
 // The commonest conditions decided inline: two integer constants or
 // variables compared (a loop's i < n), and length(...) against an integer
 // constant (a constant, which no side effect of length's argument can
@@ -136,22 +155,18 @@ template <bool shape_first>
 inline bool integers_compared(cell *node, bool *holds) {
     cell *left = node->left;
     const cell *right = node->right;
-    // A function's parameters are read through their bindings.
-    if (left->kind == PARAM && left->right && left->right->kind == VAR)
-        left = left->right;
-    if (right->kind == PARAM && right->right && right->right->kind == VAR)
-        right = right->right;
     int32_t left_integer;
     if (shape_first && node->shape == SHAPE_RECORD_LENGTH_VS_INTEGER) {
         left_integer = static_cast<int32_t>(record_length);
-    } else if (left->kind == VAR || left->kind == VALUE) {
-        if (is_length_call(right) && (left->flags & V_INT) && !(left->flags & (V_REAL | V_REALLIKE))) {
-            // i <= length(s): the integer is read before the call runs.
-            left_integer = left->value.ival;
-            *holds = order_satisfies(node->kind, integer_order(left_integer, length_call_result(node->right)));
-            return true;
+    } else if (left->kind == VAR || left->kind == VALUE || left->kind == PARAM) {
+        if (left->kind == PARAM && !(left = scalar_variable(left)))
+            return false;
+        if (right->kind != VAR && right->kind != VALUE) {
+            if (right->kind == PARAM)
+                return (right = scalar_variable(node->right)) && scalars_compared(node, left, right, holds);
+            return length_compared(node, left, holds);
         }
-        if ((right->kind != VAR && right->kind != VALUE) || !both_integers(left, right))
+        if (!both_integers(left, right))
             return false;
         left_integer = left->value.ival;
     } else {
@@ -324,7 +339,11 @@ cell *assignment(cell *node) {
             return grown;
     }
     if (source->kind >= ADD && source->kind <= MOD) {
-        if (target->kind == VAR || target->kind == PARAM) {
+        if (target->kind == VAR) {
+            store_number(target, arithmetic_number(source->kind, source->left, source->right));
+            return target;
+        }
+        if (target->kind == PARAM) {
             number n = arithmetic_number(source->kind, source->left, source->right);
             // A parameter's binding is read once the source is known: a
             // call made there may have turned it into an array.
@@ -415,19 +434,26 @@ inline bool comparison_truth(cell *node) {
 
 } // namespace
 
+namespace {
+
+// c[k]++ or c[k]-- as a statement with a side-effect-free subscript: the
+// new number is stored without making the old value; false for any other
+// operand.
+[[gnu::noinline]] bool step_element(cell *node) {
+    cell *target = node->left;
+    if (target->kind != INDEX || !pure_expression(target->right))
+        return false;
+    current_node = node;
+    cell *element = element_reference(array_operand(target->left), target->right, ELEMENT_REFERENCE);
+    store_number(element, arithmetic_number(node->kind == POSTINC ? ADD : SUB, element, true_cell));
+    return true;
+}
+
+} // namespace
+
 void evaluate_for_effect(cell *node) {
-    if (node->kind == POSTINC || node->kind == POSTDEC) {
-        if (step_integer_variable(node))
-            return;
-        cell *target = node->left;
-        if (target->kind == INDEX && pure_expression(target->right)) {
-            // c[k]++ as a statement: the old value is not wanted.
-            current_node = node;
-            cell *element = element_reference(array_operand(target->left), target->right, ELEMENT_REFERENCE);
-            store_number(element, arithmetic_number(node->kind == POSTINC ? ADD : SUB, element, true_cell));
-            return;
-        }
-    }
+    if ((node->kind == POSTINC || node->kind == POSTDEC) && (step_integer_variable(node) || step_element(node)))
+        return;
     if (node->kind == ASSIGN) {   // the commonest statement, without the dispatch
         current_node = node;
         assignment(node);

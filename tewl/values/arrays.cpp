@@ -476,7 +476,7 @@ inline remembered_element &remembered_for(const cell *constant) {
 
 // The element of a subscript that is no integer (null: none); `subscript`
 // is the subscript's node.
-cell *text_element(cell *array, const cell *subscript, const cell *value, element_mode mode) {
+[[gnu::noinline]] cell *text_element(cell *array, const cell *subscript, const cell *value, element_mode mode) {
     bool constant = subscript && subscript->kind == VALUE;
     if (constant) {
         const remembered_element &memo = remembered_for(subscript);
