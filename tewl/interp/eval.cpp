@@ -374,10 +374,10 @@ cell *assignment(cell *node) {
     return store_value(target, value);
 }
 
-// x++ or x-- on a variable holding an integer, done in place; false when
-// the step would overflow (or the operand is something else).
-bool step_integer_variable(cell *node) {
-    cell *target = scalar_variable(node->left);
+// x++ or x-- on a variable (or the binding of a parameter) holding an
+// integer, done in place; false when the step would overflow (or the
+// operand is something else).
+inline bool step_integer(cell *node, cell *target) {
     if (!target || !(target->flags & V_INT))
         return false;
     int32_t updated;
@@ -387,12 +387,17 @@ bool step_integer_variable(cell *node) {
     return true;
 }
 
+// The same for a variable only: small, for the statement loop.
+bool step_integer_variable(cell *node) {
+    return node->left->kind == VAR && step_integer(node, node->left);
+}
+
 cell *post_increment(cell *node) {
     cell *target = node->left;
     uint16_t kind = node->kind == POSTINC ? ADD : SUB;
     if (cell *variable = scalar_variable(target); variable && (variable->flags & V_INT)) {
         int32_t old = variable->value.ival;
-        if (step_integer_variable(node))
+        if (step_integer(node, variable))
             return make_int(old);
     }
     if (target->kind == INDEX && pure_expression(target->right)) {
@@ -449,17 +454,26 @@ namespace {
     return true;
 }
 
+// The statements evaluate_for_effect does not take itself, out of line so
+// that it stays small enough to be inlined where statements run.
+[[gnu::noinline]] void evaluate_rest_for_effect(cell *node) {
+    if ((node->kind == POSTINC || node->kind == POSTDEC) &&
+        (step_integer(node, scalar_variable(node->left)) || step_element(node)))
+        return;
+    operand_value(node);
+}
+
 } // namespace
 
 void evaluate_for_effect(cell *node) {
-    if ((node->kind == POSTINC || node->kind == POSTDEC) && (step_integer_variable(node) || step_element(node)))
+    if ((node->kind == POSTINC || node->kind == POSTDEC) && step_integer_variable(node))
         return;
     if (node->kind == ASSIGN) {   // the commonest statement, without the dispatch
         current_node = node;
         assignment(node);
         return;
     }
-    operand_value(node);
+    evaluate_rest_for_effect(node);
 }
 
 bool exprtruth(cell *node) {
