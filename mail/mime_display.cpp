@@ -83,7 +83,9 @@ bool write_header(std::string_view header, line_output &out, const char *const *
             mime::header_fields fields = mime::read_header_fields(text);
             if (fields.fields().size() == 1) {
                 const mime::header_field &field = fields.fields().front();
-                return out.write(field.name + ": " + decoded_header_value(field.value) + "\n");
+                std::string decoded = decoded_header_value(field.value);
+                if (decoded != field.value)
+                    return out.write(field.name + ": " + decoded + "\n");
             }
         }
         return out.write(text);

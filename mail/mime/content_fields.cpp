@@ -61,6 +61,9 @@ public:
         return std::string(rest);
     }
 
+    std::size_t position() const { return at_; }
+    void go_back(std::size_t position) { at_ = position; }
+
     // Moves past the next ';' (for a parameter that could not be read).
     void skip_to_semicolon() {
         while (at_ < text_.size() && text_[at_] != ';')
@@ -154,10 +157,19 @@ std::vector<raw_parameter> read_parameters(field_text &text) {
         }
         text.skip();
         raw_parameter p = split_name(name);
-        if (text.peek() == '"')
+        if (text.peek() == '"') {
             p.value = text.quoted();
-        else
-            p.value = text.rest_of_parameter();
+        } else {
+            // A token; or, when more than a comment follows it before the
+            // next ';' (a careless "filename=my file.pdf"), the whole text.
+            std::size_t start = text.position();
+            p.value = text.token(";");
+            if (!text.at_end() && text.peek() != ';') {
+                text.go_back(start);
+                text.peek();
+                p.value = text.rest_of_parameter();
+            }
+        }
         found.push_back(std::move(p));
     }
     return found;

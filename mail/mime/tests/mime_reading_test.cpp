@@ -132,6 +132,7 @@ TEST(ContentFields, ValuesAndParameters) {
         {"attachment; filename=\"plain.txt\"; filename*=utf-8''better.txt", "filename", "better.txt"},
         {"attachment; filename=\"=?utf-8?b?w6kudHh0?=\"", "filename", "\xC3\xA9.txt"},
         {"attachment; filename=my file.pdf", "filename", "my file.pdf"},
+        {"text/plain; charset=utf-8 (the usual)", "charset", "utf-8"},
         {"multipart/mixed; boundary=\"==b=\"; boundary=second", "boundary", "==b="},
         {"attachment; filename*=''%41%4", "filename", "A%4"},
     };
