@@ -61,7 +61,8 @@ int begin_append(const char *path, locked_append &append) {
         return -1;
     }
     // A signal must not end the program with half a message in the file.
-    rt::hold_ending_signals();
+    // (An interrupt stops the copy, which then cuts the file back.)
+    rt::hold_ending_signals(false);
     if (!ends_with_newline(append.lock.handle, append.start_size))
         std::fputc('\n', append.stream);
     return 0;

@@ -9,8 +9,8 @@
 // finish_append flushes the stream, commits it to disk and releases the
 // lock; when any write failed it cuts the file back to its size before the
 // append, so a full disk never leaves half a message behind.  Between the
-// two the ending signals (termination, hang-up, quit, interrupt) are held
-// back: they take effect once the append is whole or gone.
+// two the ending signals (termination, hang-up, quit) are held back: they
+// take effect once the append is whole or gone.
 //
 // A file whose last line lacks its newline gets one before the appended
 // text, so an appended "From " line always starts a line of its own and the

@@ -90,7 +90,7 @@ void fill_identity(const struct ::stat &status, file_identity &identity) {
     identity.inode = static_cast<unsigned long long>(status.st_ino);
 }
 
-const int held_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+const int held_signals[] = {SIGTERM, SIGHUP, SIGQUIT};
 int hold_depth = 0;
 sigset_t mask_before_hold;
 
@@ -131,14 +131,17 @@ int make_private_directory(const char *path) {
     return 0;
 }
 
-void hold_ending_signals() {
-    if (hold_depth++ > 0)
-        return;
+void hold_ending_signals(bool interrupt_too) {
     sigset_t held;
     sigemptyset(&held);
     for (int number : held_signals)
         sigaddset(&held, number);
-    ::pthread_sigmask(SIG_BLOCK, &held, &mask_before_hold);
+    if (interrupt_too)
+        sigaddset(&held, SIGINT);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &held, &before);
+    if (hold_depth++ == 0)
+        mask_before_hold = before;
 }
 
 void release_ending_signals() {

@@ -53,10 +53,11 @@ int identity_of_handle(int handle, file_identity &identity);
 // (not a link), else -1 with error_number.
 int make_private_directory(const char *path);
 
-// Holds back the signals that end or interrupt the program (interrupt,
-// termination, hang-up, quit) while a file is inconsistent; they take
+// Holds back the signals that end or interrupt the program (termination,
+// hang-up, quit, and the interrupt unless `interrupt_too` is clear, for a
+// program that handles it itself) while a file is inconsistent; they take
 // effect when the outermost hold is released.  Calls nest.
-void hold_ending_signals();
+void hold_ending_signals(bool interrupt_too = true);
 void release_ending_signals();
 
 // Termination and hang-up noted instead of ending the program at once, so
