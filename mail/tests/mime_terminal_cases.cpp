@@ -4,6 +4,7 @@
 // character boundary; print shows the decoded header and body.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,6 +67,9 @@ protected:
     void SetUp() override {
         if (!terminal::tmux_available())
             GTEST_SKIP() << "skipped: needs tmux";
+        if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+            GTEST_SKIP() << "skipped: needs the C.UTF-8 locale";
+        std::setlocale(LC_CTYPE, "C");
         mail_.write_file("usr/mail/ann", MAILBOX);
         ASSERT_TRUE(mail_.start("", "set prompt=\"ok> \"\n", {"LANG=C.UTF-8"}));
         ASSERT_TRUE(term().wait_for("ok>")) << term().screen();
