@@ -1,7 +1,7 @@
 // Quitting a mailbox: read messages move to MBOX, the others are written
 // back, mail that arrived meanwhile is kept.  Everything happens under the
-// mailbox's lock (and MBOX's): the new contents of both files are staged in
-// the scratch file, then rewritten in place through the journal, so a full
+// mailbox's lock (and MBOX's): the new contents of both files are written
+// into the rewrite's journal, then copied back over them, so a full
 // disk or a crash never loses a message and a program that opened the
 // mailbox before taking the lock still appends to the right file.
 #include <cstdio>
@@ -44,16 +44,30 @@ fate fate_of(const message_record &m, bool moving) {
     return fate::stays;
 }
 
-// Appends `length` bytes of the handle from `offset` to the stream.
-bool append_from_handle(int handle, long offset, long length, std::FILE *to) {
+// One file's new contents being written: the stream, and whether what was
+// written so far ends inside a line (known as it is written, never read
+// back).
+struct staging {
+    std::FILE *out;
+    bool inside_line = false;
+
+    void wrote(const char *bytes, std::size_t length) {
+        if (length > 0)
+            inside_line = bytes[length - 1] != '\n';
+    }
+};
+
+// Appends `length` bytes of the handle from `offset`.
+bool append_from_handle(int handle, long offset, long length, staging &to) {
     static char buffer[BLOCK];
     while (length > 0) {
         unsigned want = static_cast<unsigned>(length < BLOCK ? length : BLOCK);
         if (rt::lseek(handle, offset, SEEK_SET) < 0)
             return false;
         int got = rt::read(handle, buffer, want);
-        if (got <= 0 || std::fwrite(buffer, 1, static_cast<std::size_t>(got), to) != static_cast<std::size_t>(got))
+        if (got <= 0 || std::fwrite(buffer, 1, static_cast<std::size_t>(got), to.out) != static_cast<std::size_t>(got))
             return false;
+        to.wrote(buffer, static_cast<std::size_t>(got));
         offset += got;
         length -= got;
     }
@@ -79,17 +93,13 @@ bool loaded_bytes_unchanged(int handle) {
     return sum.value() == facts.checksum;
 }
 
-// Ends what was staged since `region_start` with a newline when it lacks
-// one, so that the message staged next starts its "From " line on a line of
-// its own (the last message of a file may end without a newline).
-void begin_line(std::FILE *scratch, long region_start) {
-    long end = std::ftell(scratch);
-    if (end <= region_start || std::fseek(scratch, end - 1, SEEK_SET) != 0)
-        return;
-    int last = std::fgetc(scratch);
-    std::fseek(scratch, end, SEEK_SET);
-    if (last != '\n')
-        std::fputc('\n', scratch);
+// Ends what was staged with a newline when it lacks one, so that the
+// message staged next starts its "From " line on a line of its own (the last
+// message of a file may end without a newline).
+void begin_line(staging &to) {
+    if (to.inside_line)
+        std::fputc('\n', to.out);
+    to.inside_line = false;
 }
 
 // The bytes at `offset` begin a message ("From ").  Mail that arrived after
@@ -100,14 +110,46 @@ bool starts_message(int handle, long offset) {
            std::memcmp(start, "From ", 5) == 0;
 }
 
-// Writes every message whose fate is `wanted` to the scratch file and counts
-// them; false when writing failed.
-bool stage_messages(fate wanted, bool moving, std::FILE *scratch, long region_start, unsigned &count) {
+// copy_with_status, and whether the message's last line lacks its newline.
+bool copy_message_with_status(const message_record &m, std::FILE *stream, bool &unended) {
+    message_lines text(m);
+    const char *status = state_of(m) == STATE_READ ? "RO" : "O";
+    line_piece piece;
+    // The header line by line, up to the place of the "Status: " line: an
+    // old one is replaced (all its pieces), else the line goes before the
+    // separator.
+    bool replacing = false;
+    while (m.header_end != 0 && text.next_piece(piece)) {
+        unsigned long number = text.line_number();
+        if (piece.starts_line && (number == m.header_end || piece.begins_with("Status: ")))
+            replacing = number != m.header_end;
+        if (replacing && !piece.ends_line)
+            continue;
+        if (replacing || number == m.header_end) {
+            bool crlf = piece.text.size() >= 2 && piece.text[piece.text.size() - 2] == '\r';
+            std::fprintf(stream, "Status: %s%s", status, crlf ? "\r\n" : "\n");
+            if (!replacing)
+                std::fwrite(piece.text.data(), 1, piece.text.size(), stream);
+            break;
+        }
+        std::fwrite(piece.text.data(), 1, piece.text.size(), stream);
+    }
+    while (text.next_block(piece))
+        std::fwrite(piece.text.data(), 1, piece.text.size(), stream);
+    unended = text.ended_without_newline();
+    return !text.failed() && !std::ferror(stream);
+}
+
+// Writes every message whose fate is `wanted` and counts them; false when
+// writing failed.
+bool stage_messages(fate wanted, bool moving, staging &to, unsigned &count) {
     for (unsigned n = 1; n <= message_count(); ++n)
         if (fate_of(*message_at(n), moving) == wanted) {
-            begin_line(scratch, region_start);
-            if (!copy_with_status(*message_at(n), scratch))
+            begin_line(to);
+            bool unended = false;
+            if (!copy_message_with_status(*message_at(n), to.out, unended))
                 return false;
+            to.inside_line = unended;
             ++count;
         }
     return true;
@@ -115,51 +157,45 @@ bool stage_messages(fate wanted, bool moving, std::FILE *scratch, long region_st
 
 struct quit_plan {
     std::string mbox;
-    long mbox_start = 0, mbox_length = 0;   // in the scratch file
-    long box_start = 0, box_length = 0;
     unsigned moved = 0, held = 0;
     bool new_mail = false;
 };
 
 // MBOX's new contents: the moved messages before its old ones (after them
 // with `append`).
-bool stage_mbox(int mbox_handle, std::FILE *scratch, quit_plan &plan) {
+bool stage_mbox(int mbox_handle, std::FILE *out, quit_plan &plan) {
     long old_size = rt::lseek(mbox_handle, 0, SEEK_END);
     if (old_size < 0)
         return false;
-    plan.mbox_start = std::ftell(scratch);
+    staging to{out};
     bool after = is_on(VAR_APPEND);
-    if (after && !append_from_handle(mbox_handle, 0, old_size, scratch))
+    if (after && !append_from_handle(mbox_handle, 0, old_size, to))
         return false;
-    if (!stage_messages(fate::to_mbox, true, scratch, plan.mbox_start, plan.moved))
+    if (!stage_messages(fate::to_mbox, true, to, plan.moved))
         return false;
     if (!after && old_size > 0)
-        begin_line(scratch, plan.mbox_start);
-    if (!after && !append_from_handle(mbox_handle, 0, old_size, scratch))
-        return false;
-    plan.mbox_length = std::ftell(scratch) - plan.mbox_start;
-    return true;
+        begin_line(to);
+    return after || append_from_handle(mbox_handle, 0, old_size, to);
 }
 
 // The mailbox's new contents: the lines before its first message, the
 // messages that stay, and the mail that arrived since loading.
-bool stage_mailbox(int box_handle, long present_size, bool moving, std::FILE *scratch, quit_plan &plan) {
+bool stage_mailbox(int box_handle, long present_size, bool moving, std::FILE *out, quit_plan &plan) {
     const loaded_file_facts &facts = loaded_facts();
-    plan.box_start = std::ftell(scratch);
-    if (!append_from_handle(box_handle, 0, facts.preamble_size, scratch))
+    staging to{out};
+    if (!append_from_handle(box_handle, 0, facts.preamble_size, to))
         return false;
-    if (!stage_messages(fate::stays, moving, scratch, plan.box_start, plan.held))
+    if (!stage_messages(fate::stays, moving, to, plan.held))
         return false;
     if (present_size > facts.size) {
         plan.new_mail = true;
         ++plan.held;
         if (starts_message(box_handle, facts.size))
-            begin_line(scratch, plan.box_start);
-        if (!append_from_handle(box_handle, facts.size, present_size - facts.size, scratch))
+            begin_line(to);
+        if (!append_from_handle(box_handle, facts.size, present_size - facts.size, to))
             return false;
     }
-    plan.box_length = std::ftell(scratch) - plan.box_start;
-    return std::fflush(scratch) == 0 && !std::ferror(scratch);
+    return true;
 }
 
 // The file at `path` is the one open on `handle` (a link to it, say).
@@ -202,36 +238,20 @@ int quit_locked(const char *path, mailbox_lock &box) {
         std::printf("MBOX \"%s\" is the mailbox itself; its messages are held in \"%s\"\n", plan.mbox.c_str(), path);
         moving = false;
     }
-    std::FILE *scratch = create_scratch_file("w+b");
-    if (scratch == nullptr) {
-        rt::perrorf("temporary file \"%s\"", program.scratch_name ? program.scratch_name : "");
-        return 3;
-    }
     mailbox_lock mbox;
+    if (moving && !lock_for_rewrite(plan.mbox.c_str(), true, mbox))
+        return 3;
+    // The new contents are written straight into the rewrite's journal.
     std::vector<rewrite_entry> entries;
-    int result = 0;
-    if (moving) {
-        if (!lock_for_rewrite(plan.mbox.c_str(), true, mbox)) {
-            std::fclose(scratch);
-            return 3;
-        }
-        if (!stage_mbox(mbox.handle, scratch, plan))
-            result = 3;
-        else
-            entries.push_back({plan.mbox.c_str(), mbox.handle, scratch, plan.mbox_start, plan.mbox_length});
-    }
-    if (result == 0 && !stage_mailbox(box.handle, present, moving, scratch, plan))
-        result = 3;
-    if (result != 0)
-        rt::perrorf("temporary file \"%s\"", program.scratch_name);
-    if (result == 0) {
-        entries.push_back({path, box.handle, scratch, plan.box_start, plan.box_length});
-        result = rewrite_in_place(path, entries);
-    }
+    if (moving)
+        entries.push_back({plan.mbox.c_str(), mbox.handle, nullptr, 0, 0,
+                           [&](std::FILE *journal) { return stage_mbox(mbox.handle, journal, plan); }});
+    entries.push_back({path, box.handle, nullptr, 0, 0, [&](std::FILE *journal) {
+                           return stage_mailbox(box.handle, present, moving, journal, plan);
+                       }});
+    int result = rewrite_in_place(path, entries);
     if (result == 0)
         report(plan, path);
-    std::fclose(scratch);
-    forget_temporary(program.scratch_name);
     if (moving)
         release_mailbox_lock(mbox);
     return result;
@@ -240,31 +260,8 @@ int quit_locked(const char *path, mailbox_lock &box) {
 } // namespace
 
 bool copy_with_status(const message_record &m, std::FILE *stream) {
-    message_lines text(m);
-    const char *status = state_of(m) == STATE_READ ? "RO" : "O";
-    line_piece piece;
-    // The header line by line, up to the place of the "Status: " line: an
-    // old one is replaced (all its pieces), else the line goes before the
-    // separator.
-    bool replacing = false;
-    while (m.header_end != 0 && text.next_piece(piece)) {
-        unsigned long number = text.line_number();
-        if (piece.starts_line && (number == m.header_end || piece.begins_with("Status: ")))
-            replacing = number != m.header_end;
-        if (replacing && !piece.ends_line)
-            continue;
-        if (replacing || number == m.header_end) {
-            bool crlf = piece.text.size() >= 2 && piece.text[piece.text.size() - 2] == '\r';
-            std::fprintf(stream, "Status: %s%s", status, crlf ? "\r\n" : "\n");
-            if (!replacing)
-                std::fwrite(piece.text.data(), 1, piece.text.size(), stream);
-            break;
-        }
-        std::fwrite(piece.text.data(), 1, piece.text.size(), stream);
-    }
-    while (text.next_block(piece))
-        std::fwrite(piece.text.data(), 1, piece.text.size(), stream);
-    return !text.failed() && !std::ferror(stream);
+    bool unended = false;
+    return copy_message_with_status(m, stream, unended);
 }
 
 int quit_mailbox() {

@@ -109,30 +109,73 @@ struct planned_file {
     long content_at;   // where its contents start in the journal
 };
 
+// The journal's header.  The room and the new size are written at a fixed
+// width, so that the header can be written before contents whose size is
+// known only once they are written, and filled in afterwards.
+std::string journal_header(const std::vector<rewrite_entry> &entries, const std::vector<planned_file> &plans,
+                           const std::vector<rt::file_identity> &identities) {
+    std::string header = std::string(MAGIC) + "P\n" + std::to_string(entries.size()) + "\n";
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, "%ld %020ld %020ld ", plans[i].start_size, plans[i].room,
+                      plans[i].new_size);
+        header += numbers + std::to_string(identities[i].device) + " " + std::to_string(identities[i].inode) + " " +
+                  std::to_string(std::strlen(entries[i].path)) + "\n" + entries[i].path + "\n";
+    }
+    return header;
+}
+
+// Lets the entry's writer write its contents at the journal's position,
+// through a stream on a duplicate of the handle (which shares the position);
+// `length` gets what it wrote.
+bool write_through_stream(int journal, const rewrite_entry &e, long &length) {
+    long start = rt::lseek(journal, 0, SEEK_CUR);
+    int copy = start >= 0 ? rt::dup(journal) : -1;
+    std::FILE *stream = copy >= 0 ? rt::fdopen(copy, "wb") : nullptr;
+    if (stream == nullptr) {
+        if (copy >= 0)
+            rt::close(copy);
+        return false;
+    }
+    bool written = e.write(stream) && std::fflush(stream) == 0 && !std::ferror(stream) && !fault_write_fails("journal");
+    fault_point("journal");
+    written = std::fclose(stream) == 0 && written;
+    long end = rt::lseek(journal, 0, SEEK_CUR);
+    length = end - start;
+    return written && end >= start;
+}
+
 // Writes the journal's header and contents to the handle; the plans get
 // each file's numbers.
 bool write_journal(int journal, std::vector<rewrite_entry> &entries, std::vector<planned_file> &plans) {
-    std::string header = std::string(MAGIC) + "P\n" + std::to_string(entries.size()) + "\n";
+    std::vector<rt::file_identity> identities;
     for (rewrite_entry &e : entries) {
         long start = size_of(e.handle);
         rt::file_identity identity;
         if (start < 0 || rt::identity_of_handle(e.handle, identity) != 0)
             return false;
-        plans.push_back({start, start > e.length ? start : e.length, e.length, 0});
-        header += std::to_string(start) + " " + std::to_string(plans.back().room) + " " +
-                  std::to_string(e.length) + " " + std::to_string(identity.device) + " " +
-                  std::to_string(identity.inode) + " " + std::to_string(std::strlen(e.path)) + "\n" + e.path + "\n";
+        identities.push_back(identity);
+        plans.push_back({start, start, e.write ? 0 : e.length, 0});
     }
-    if (!rt::write_all(journal, header.data(), header.size()))
+    std::string header = journal_header(entries, plans, identities);
+    if (rt::lseek(journal, 0, SEEK_SET) < 0 || !rt::write_all(journal, header.data(), header.size()))
         return false;
     long at = static_cast<long>(header.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         plans[i].content_at = at;
-        if (!copy_stream(entries[i].contents, entries[i].offset, entries[i].length, journal, "journal"))
+        if (entries[i].write) {
+            if (!write_through_stream(journal, entries[i], plans[i].new_size))
+                return false;
+        } else if (!copy_stream(entries[i].contents, entries[i].offset, entries[i].length, journal, "journal")) {
             return false;
-        at += entries[i].length;
+        }
+        if (plans[i].new_size > plans[i].room)
+            plans[i].room = plans[i].new_size;
+        at += plans[i].new_size;
     }
-    return rt::commit_handle(journal) == 0;
+    header = journal_header(entries, plans, identities);
+    return rt::lseek(journal, 0, SEEK_SET) >= 0 && rt::write_all(journal, header.data(), header.size()) &&
+           rt::commit_handle(journal) == 0;
 }
 
 // Gives each file the room its new contents need, so the copy-back cannot

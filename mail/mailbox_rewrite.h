@@ -11,19 +11,22 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace mail {
 
 // One file to rewrite: its path, a handle open for reading and writing that
 // holds its lock, and where its new contents are: `length` bytes of
-// `contents` from `offset`.
+// `contents` from `offset`, or, when `write` is set, what it writes to the
+// stream it is given (the journal itself, so the contents are written once).
 struct rewrite_entry {
     const char *path;
     int handle;
     std::FILE *contents;
     long offset;
     long length;
+    std::function<bool(std::FILE *)> write = nullptr;
 };
 
 // Rewrites every entry (in order) through the journal of `mailbox`.
