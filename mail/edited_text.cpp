@@ -6,6 +6,7 @@
 
 #include "mail/fault_points.h"
 #include "mail/mailbox.h"
+#include "mail/message_lines.h"
 #include "mail/mime_display.h"
 #include "mail/text_lines.h"
 
@@ -28,12 +29,16 @@ bool has_from_line(const std::string &text) {
     return text.compare(0, 5, "From ") == 0 || text.find("\nFrom ") != std::string::npos;
 }
 
-// The message's own "From " line, for an edited text that lost it.
+// The message's own "From " line, for an edited text that lost it (as much
+// of it as the reader's window holds, with its newline).
 std::string original_from_line(const message_record &m) {
-    std::string line;
-    std::FILE *from = message_stream(m);
-    if (from == nullptr || std::fseek(from, m.offset, SEEK_SET) != 0 || !read_text_line(from, line))
-        line.clear();
+    message_lines text(m);
+    line_piece piece;
+    if (!text.next_piece(piece))
+        return std::string();
+    std::string line(piece.text);
+    if (!piece.ends_line || line.back() != '\n')
+        line += '\n';
     return line;
 }
 

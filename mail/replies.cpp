@@ -16,6 +16,7 @@
 #include "mail/commands.h"
 #include "mail/header_addresses.h"
 #include "mail/login_name.h"
+#include "mail/message_lines.h"
 #include "mail/message_table.h"
 #include "mail/mime/header_fields.h"
 #include "mail/mime_display.h"
@@ -46,13 +47,13 @@ bool is_alternate(const std::string &word) {
 // continuation lines.
 mime::header_fields reply_header(const message_record &m) {
     mime::header_fields fields;
-    std::FILE *stream = message_stream(m);
-    std::fseek(stream, m.offset, SEEK_SET);
     unsigned long header_lines = m.header_end != 0 ? m.header_end : m.lines;
-    std::string line;
-    for (unsigned long n = 0; n < header_lines && read_text_line(stream, line); ++n)
-        if (!is_empty_line(line))
-            fields.add_line(line);
+    message_lines text(m);
+    line_piece piece;
+    // Of a header line longer than the reader's window, the window's worth.
+    while (text.next_piece(piece) && text.line_number() <= header_lines)
+        if (piece.starts_line && !piece.is_empty_line())
+            fields.add_line(piece.text);
     return fields;
 }
 

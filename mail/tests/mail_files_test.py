@@ -7,16 +7,18 @@ Python's mailbox module reads back every file mail wrote.
 
 Usage: mail_files_test.py <path of build/bin/mail>
 """
-import mailbox
 import os
 import resource
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import no_loss_test  # noqa: E402  (its fixture and its reading of mailbox files)
+from no_loss_test import contents  # noqa: E402
 
 MAIL = None
 
@@ -25,43 +27,20 @@ def message_text(n, body):
     return "From u%d Sat Jan  2 21:14:00 2027\nSubject: note %d\nMessage-ID: <%d@test>\n\n%s\n" % (n, n, n, body)
 
 
-def contents(path):
-    """(Message-ID, body) of every message in a mailbox file, in order."""
-    if not os.path.exists(path):
-        return []
-    box = mailbox.mbox(path, create=False)
-    try:
-        return [(m["Message-ID"], m.get_payload()) for m in box]
-    finally:
-        box.close()
-
-
 def sanitized(program):
     """The address sanitizer reserves terabytes of address space: no limit on it can hold."""
     with open(program, "rb") as f:
         return b"__asan_init" in f.read()
 
 
-class Fixture:
-    def __init__(self, test):
-        self.dir = tempfile.mkdtemp(prefix="mail-files-")
-        test.addCleanup(shutil.rmtree, self.dir, True)
-        self.spool = os.path.join(self.dir, "root", "usr", "mail")
-        os.makedirs(self.spool)
-        self.box = os.path.join(self.spool, "joe")
-        self.mbox = os.path.join(self.dir, "mbox")
+class Fixture(no_loss_test.Fixture):
+    """The spool layout of the no-loss tests, with commands on mail's command line."""
 
     def path(self, name):
         return os.path.join(self.dir, name)
 
     def env(self, **extra):
-        env = {"PATH": "/usr/bin:/bin", "HOME": self.dir, "TMPDIR": self.dir, "ROOTDIR": os.path.join(self.dir, "root"),
-               "LOGNAME": "joe", "SHELL": "/bin/sh", "quiet": "", "header": "", "prompt": ""}
-        for name in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
-            if name in os.environ:
-                env[name] = os.environ[name]
-        env.update(extra)
-        return env
+        return super().env(**dict({"prompt": ""}, **extra))
 
     def write(self, path, texts):
         with open(path, "w") as f:
