@@ -23,7 +23,6 @@
 #include "mail/program_state.h"
 #include "mail/reply_addresses.h"
 #include "mail/send_message.h"
-#include "mail/text_lines.h"
 #include "mail/variables.h"
 
 namespace mail {
