@@ -474,20 +474,31 @@ inline remembered_element &remembered_for(const cell *constant) {
     return remembered[(reinterpret_cast<uintptr_t>(constant) >> 4) & 63];
 }
 
+// The same for subscripts of one byte (a loop over the characters of a
+// text), by the byte: the constant of an entry is null.
+remembered_element remembered_bytes[256];
+
+inline bool still_valid(const remembered_element &memo, const cell *array) {
+    return memo.array == array && memo.removals == symbol_removals && memo.array_name == array->name;
+}
+
 // The element of a subscript that is no integer (null: none); `subscript`
 // is the subscript's node.
 [[gnu::noinline]] cell *text_element(cell *array, const cell *subscript, const cell *value, element_mode mode) {
-    bool constant = subscript && subscript->kind == VALUE;
-    if (constant) {
-        const remembered_element &memo = remembered_for(subscript);
-        if (memo.constant == subscript && memo.array == array && memo.removals == symbol_removals &&
-            memo.array_name == array->name)
-            return mode == ELEMENT_TEST ? true_cell : linked_element(array, memo.element);
+    remembered_element *memo = nullptr;
+    const cell *constant = nullptr;
+    if (subscript && subscript->kind == VALUE) {
+        constant = subscript;
+        memo = &remembered_for(subscript);
+    } else if (value && (value->flags & V_STR) && value->length == 1) {
+        memo = &remembered_bytes[static_cast<unsigned char>(value->value.sval[0])];
     }
+    if (memo && memo->constant == constant && still_valid(*memo, array))
+        return mode == ELEMENT_TEST ? true_cell : linked_element(array, memo->element);
     compose_text_element(array, value);
     cell *element = named_element(array, mode);
-    if (constant && mode != ELEMENT_TEST)
-        remembered_for(subscript) = {subscript, array, array->name, element, symbol_removals};
+    if (memo && mode != ELEMENT_TEST)
+        *memo = {constant, array, array->name, element, symbol_removals};
     return element;
 }
 

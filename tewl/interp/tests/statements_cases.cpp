@@ -113,6 +113,12 @@ TEST(TewlStatements, ElementsByNumberAndByName) {
          " BEGIN { for (i = 0; i < 3; i++) { t[\"k\"]++; print t[\"k\"], f() }; delete t[\"k\"]; print (\"k\" in t), t[\"k\"] \"|\";"
          " t[\"k\"] = 5; split(\"a b\", t); print (\"k\" in t), t[\"k\"] \"|\"; g(t); g(u); print t[\"k\"], u[\"k\"], SYMTAB[\"t[k\"] }",
          "1 1\n2 1\n3 1\n0 |\n0 |\n1 1 1\n"},
+        {"one-byte subscripts across arrays, deletes and local arrays",
+         "function f(s,   loc, i) { for (i = 1; i <= length(s); i++) loc[substr(s, i, 1)]++; return loc[\"a\"] }"
+         " BEGIN { s = \"abcab\"; for (i = 1; i <= 5; i++) { x[substr(s, i, 1)]++; y[substr(s, i, 1)] = i }"
+         " print x[\"a\"], y[\"a\"], x[\"b\"], y[\"b\"], f(s), f(\"aa\"); delete x[\"a\"]; print (\"a\" in x), x[\"a\"] \"|\", y[\"a\"];"
+         " split(\"q\", y); print (\"a\" in y), y[1], SYMTAB[\"x[b\"] }",
+         "2 4 2 5 2 2\n0 | 4\n0 q 2\n"},
         {"scattered large subscripts", "BEGIN { s[100000] = 1; s[0] = 2; for (i = 1; i < 40; i++) s[i * 1000] = i; print s[100000], s[0], s[39000], (40000 in s) }",
          "1 2 39 0\n"},
     };
