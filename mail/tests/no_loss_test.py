@@ -360,14 +360,23 @@ class SignalledLetter(unittest.TestCase):
         f = Fixture(self)
         mail = subprocess.Popen([MAIL, "-s", "draft", "joe"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                 stderr=subprocess.DEVNULL, env=f.env(), cwd=f.dir)
-        mail.stdin.write(b"line one\nline two\n")
+        text = b"line one\nline two\n"
+        mail.stdin.write(text + b"~p\n")
         mail.stdin.flush()
         dead = os.path.join(f.dir, "dead.letter")
-        time.sleep(0.3)   # mail reads the lines and waits for more
+
+        def letter_read():   # ~p writes the letter so far out to its scratch file
+            names = [os.path.join(f.dir, n) for n in os.listdir(f.dir) if n.startswith("mail")]
+            return any(os.path.getsize(n) == len(text) for n in names if os.path.isfile(n))
+
+        for _ in range(1000):
+            if letter_read():
+                break
+            time.sleep(0.01)
         mail.send_signal(signal.SIGTERM)
         self.assertEqual(mail.wait(timeout=60), -signal.SIGTERM)
         mail.stdin.close()
-        self.assertEqual(read(dead), b"line one\nline two\n")
+        self.assertEqual(read(dead), text)
         self.assertEqual(os.stat(dead).st_mode & 0o777, 0o600)
         self.assertFalse(os.path.exists(f.box))
 

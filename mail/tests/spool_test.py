@@ -174,8 +174,10 @@ class InterruptedQuits(unittest.TestCase):
         for i in range(40):
             s.deliver(make_message("s%d" % i, extra_lines=400))
         for round in range(rounds):
-            # New mail each round, so every quit has messages to move.
+            # New mail each round, so every quit has messages to move and
+            # the mailbox keeps its size.
             s.deliver(make_message("r%d" % round, read=True, extra_lines=400))
+            s.deliver(make_message("n%d" % round, extra_lines=400))
             mail = subprocess.Popen([MAIL, "-N"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL, env=s.env(), **s.process_options())
             mail.stdin.write(b"touch 1\nquit\n")
