@@ -30,6 +30,8 @@ enum : uint16_t {
     V_REALLIKE = 0x0800,  // counts as a real number
     V_PURITY_KNOWN = 0x1000,  // node: whether it is pure_expression is decided (interp)
     V_PURE = 0x2000,          // node: that decision was yes
+    V_EFFECTS_KNOWN = 0x4000, // node: whether it may change values is decided (interp)
+    V_EFFECTS = 0x8000,       // node: that decision was yes
 
     V_REPRESENTATION = V_INT | V_REAL | V_STR,
     V_NUMERIC = V_INTLIKE | V_REALLIKE,

@@ -30,11 +30,7 @@ inline cell *soft_value(cell *c) {
     }
 }
 
-// Whether evaluating `node` may assign, delete or free what an operand
-// evaluated before it holds: anything pure_expression cannot vouch for
-// (a call, an assignment, getline, split, close ...), except reading
-// elements, which only creates them.
-bool may_change_values(const cell *node) {
+bool decide_effects(const cell *node) {
     if (pure_expression(node))
         return false;
     uint16_t kind = node->kind;
@@ -46,14 +42,18 @@ bool may_change_values(const cell *node) {
     return !binary || may_change_values(node->left) || may_change_values(node->right);
 }
 
+[[gnu::noinline]] cell *copied_if_changed_by(cell *value, const cell *later) {
+    return may_change_values(later) ? assigncell(make_int(0), value) : value;
+}
+
 // An operand's value that must stay what it is while `later` is
 // evaluated: a variable or element is copied into a temporary when `later`
 // may change it (or delete the element), as the value it had is the one
 // the operator uses.
 inline cell *kept_while(cell *value, const cell *later) {
-    if (value->kind != VAR || !may_change_values(later))
+    if (value->kind != VAR || !later || !(later->flags & V_EXPR))
         return value;
-    return assigncell(make_int(0), value);
+    return copied_if_changed_by(value, later);
 }
 
 // Signed-byte comparison of two texts; the shorter one's end counts as 0.
@@ -367,10 +367,6 @@ cell *assignment(cell *node) {
         }
         return assigncell(destination, value);
     }
-    // The destination's subscripts or field number are evaluated after the
-    // value: what they run may change the variable or element it came from.
-    if (target->kind == INDEX || target->kind == FIELD)
-        value = kept_while(value, target->kind == INDEX ? target->right : target->left);
     return store_value(target, value);
 }
 
@@ -465,6 +461,12 @@ namespace {
 
 } // namespace
 
+bool decided_effects(const cell *node) {
+    cell *decided = const_cast<cell *>(node);
+    decided->flags |= V_EFFECTS_KNOWN | (decide_effects(node) ? V_EFFECTS : 0);
+    return node->flags & V_EFFECTS;
+}
+
 void evaluate_for_effect(cell *node) {
     if ((node->kind == POSTINC || node->kind == POSTDEC) && step_integer_variable(node))
         return;
@@ -506,12 +508,16 @@ cell *store_value(cell *target, cell *source) {
         return binding == source ? binding : assigncell(binding, source);
     }
     case FIELD: {
+        // The field number and the subscripts are evaluated after the value:
+        // what they run may change the variable or element it came from.
+        source = kept_while(source, target->left);
         ++hold_count;   // the field number may call a function
         int32_t n = exprint(target->left);
         --hold_count;
         return fieldassign(n, source);
     }
     case INDEX: {
+        source = kept_while(source, target->right);
         cell *element = target_element(target);
         return element == source ? element : assigncell(element, source);
     }

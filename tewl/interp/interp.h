@@ -84,6 +84,19 @@ void evaluate_for_effect(cell *node);
 bool exprcond(cell *node);
 // Patterns and the logical operators: exprint of the value is not 0.
 bool exprtruth(cell *node);
+// Whether evaluating the node may assign, delete or free a variable, an
+// element or a stream that an operand evaluated before it holds: anything
+// pure_expression cannot vouch for (a call, an assignment, getline,
+// split, close ...), except reading elements, which only creates them.
+// Decided once per node (the tree never changes while the program runs).
+bool decided_effects(const cell *node);
+inline bool may_change_values(const cell *node) {
+    if (!node || !(node->flags & V_EXPR))
+        return false;   // a value or a variable changes nothing
+    if (node->flags & V_EFFECTS_KNOWN)
+        return node->flags & V_EFFECTS;
+    return decided_effects(node);
+}
 // Stores an evaluated source into the lvalue `target` (a PARAM, FIELD,
 // INDEX or VAR node); returns the destination (the source for a field).
 cell *store_value(cell *target, cell *source);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 
 #include "runtime/runtime.h"
 #include "tewl/interp/interp.h"
@@ -214,21 +215,27 @@ void flush_standard_output() { std::fflush(standard_output()); }
 
 namespace {
 
-// The items of a print, OFS between them.  OFS's text is taken once, before
-// any item is evaluated: an item may assign OFS.
+// The items of a print, OFS between them.  OFS's text is taken once: when
+// an item may assign OFS, a copy before any item is evaluated.
 void write_items(std::FILE *out, cell *items) {
-    text_buffer separator;
-    if (items->kind == LIST && (items->flags & V_EXPR)) {
-        char local[32];
-        uint32_t length;
-        const char *text = separator_text(var_OFS, &length, local);
-        separator.append(text, length);
+    char local[32];
+    uint32_t separator_length = 0;
+    const char *separator = nullptr;
+    std::unique_ptr<char[]> copy;
+    if (may_change_values(items)) {
+        separator = separator_text(var_OFS, &separator_length, local);
+        copy.reset(new char[separator_length + 1]);
+        std::memcpy(copy.get(), separator, separator_length);
+        separator = copy.get();
     }
     bool first = true;
     for (cell *rest = items; rest;) {
         cell *item = next_list_item(rest);
-        if (!first)
-            write_output(out, separator.data, separator.length);
+        if (!first) {
+            if (!separator)
+                separator = separator_text(var_OFS, &separator_length, local);
+            write_output(out, separator, separator_length);
+        }
         first = false;
         if (item->kind == FIELD) {
             uint32_t length;
