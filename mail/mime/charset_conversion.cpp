@@ -1,11 +1,10 @@
-// Character set conversion with iconv.  Conversion descriptors are made per
-// call: messages are converted a part or a header at a time, so the cost of
-// opening one is small next to the text.
+// Character set conversion with iconv.
 #include "mail/mime/charset_conversion.h"
 #include "mail/mime/ascii_text.h"
 
 #include <cerrno>
 #include <iconv.h>
+#include <memory>
 #include <vector>
 
 namespace mail::mime {
@@ -34,6 +33,24 @@ private:
     iconv_t cd_;
 };
 
+// Conversions are opened once and kept (a message converts many words and
+// parts between the same few charsets), the ones that cannot be opened too.
+// Each use starts from the initial state and ends by returning to it.
+conversion &conversion_for(const std::string &to, const std::string &from) {
+    struct kept {
+        std::string to, from;
+        std::unique_ptr<conversion> cd;
+    };
+    static std::vector<kept> conversions;
+    for (kept &k : conversions)
+        if (k.to == to && k.from == from)
+            return *k.cd;
+    if (conversions.size() == 16)
+        conversions.erase(conversions.begin());
+    conversions.push_back(kept{to, from, std::make_unique<conversion>(to, from)});
+    return *conversions.back().cd;
+}
+
 // Converts as much as it can: 0, or the error (EILSEQ, EINVAL) when it
 // stopped at a byte it cannot convert (the input then points at it) or at
 // an incomplete sequence.
@@ -56,6 +73,7 @@ int convert_some(iconv_t cd, const char *&in, std::size_t &in_left, std::string 
 }
 
 // What stands for a byte that is not valid in the source charset.
+// (Opened apart from the kept ones: the conversion in use must stay.)
 std::string replacement_in(const std::string &to) {
     conversion cd(to, "UTF-8");
     if (!cd.ok())
@@ -72,28 +90,14 @@ std::string replacement_in(const std::string &to) {
 
 bool same_charset(std::string_view a, std::string_view b) { return plain_name(a) == plain_name(b); }
 
-bool known_charset(std::string_view name) {
-    // Remembered, as a header may name one charset in many words.
-    struct answer {
-        std::string name;
-        bool known;
-    };
-    static std::vector<answer> answers;
-    for (const answer &a : answers)
-        if (a.name == name)
-            return a.known;
-    conversion cd("UTF-8", iconv_name(name));
-    if (answers.size() == 16)
-        answers.erase(answers.begin());
-    answers.push_back(answer{std::string(name), cd.ok()});
-    return cd.ok();
-}
+bool known_charset(std::string_view name) { return conversion_for("UTF-8", iconv_name(name)).ok(); }
 
 std::string convert_charset(std::string_view text, std::string_view from, std::string_view to) {
     std::string target = iconv_name(to);
-    conversion cd(target + "//TRANSLIT", iconv_name(from));
+    conversion &cd = conversion_for(target + "//TRANSLIT", iconv_name(from));
     if (!cd.ok())
         return std::string(text);
+    iconv(cd.get(), nullptr, nullptr, nullptr, nullptr);
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     std::string replacement;
