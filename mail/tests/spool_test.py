@@ -262,6 +262,11 @@ class StaleLocks(unittest.TestCase):
 
 
 def setUpModule():
+    # Users left by runs that were killed before they could remove theirs.
+    for entry in pwd.getpwall():
+        number = entry.pw_name[len("spooltest"):]
+        if entry.pw_name.startswith("spooltest") and number.isdigit() and not os.path.exists("/proc/" + number):
+            subprocess.run(["userdel", entry.pw_name], capture_output=True)
     subprocess.run(["useradd", "-M", "-N", "-g", "users", "-s", "/usr/sbin/nologin", USER], check=True,
                    capture_output=True)
 
