@@ -11,6 +11,7 @@ Environment: MAIL_SPOOL_ROUNDS (quits raced by the deliverers, default 12).
 """
 import fcntl
 import grp
+import multiprocessing
 import os
 import pwd
 import random
@@ -18,7 +19,6 @@ import shutil
 import signal
 import subprocess
 import sys
-import threading
 import time
 import unittest
 
@@ -119,28 +119,34 @@ class DotLock(unittest.TestCase):
             s.deliver(make_message("start%d" % i, read=i % 2 == 0))
         rounds = int(os.environ.get("MAIL_SPOOL_ROUNDS", "12"))
         deliverers = [s.deliver, s.deliver_with_dot_lock_only, s.deliver_with_fcntl_only]
-        errors = []
-        running = []
+        kinds = ("python", "dot", "fcntl")
+
+        def messages(kind):
+            return [make_message("%s%d" % (kind, i), read=i % 3 == 0) for i in range(rounds * 3)]
 
         def deliver(kind, how):
-            try:
-                for i in range(rounds * 3):
-                    how(make_message("%s%d" % (kind, i), read=i % 3 == 0))
-                    time.sleep(random.random() * 0.01)
-            except Exception as e:  # reported by the main thread
-                errors.append(e)
+            for m in messages(kind):
+                how(m)
+                time.sleep(random.random() * 0.01)
 
-        for kind, how in zip(("python", "dot", "fcntl"), deliverers):
-            running.append(threading.Thread(target=deliver, args=(kind, how)))
-            running[-1].start()
+        # Each deliverer is a process of its own, as real deliverers are: fcntl
+        # locks belong to a process, so threads of one would not exclude each
+        # other, and closing any descriptor of the mailbox would drop them.
+        context = multiprocessing.get_context("fork")
+        running = [context.Process(target=deliver, args=(kind, how)) for kind, how in zip(kinds, deliverers)]
+        for p in running:
+            p.start()
         quits = 0
-        while any(t.is_alive() for t in running) or quits < rounds:
+        while any(p.is_alive() for p in running) or quits < rounds:
             result = s.run_mail()
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
             quits += 1
-        for t in running:
-            t.join()
-        self.assertEqual(errors, [])
+        for p in running:
+            p.join()
+            self.assertEqual(p.exitcode, 0, "a deliverer failed (its traceback is above)")
+        for kind in kinds:
+            for m in messages(kind):
+                s.expected[m["Message-ID"]] = stored_body(m)
         s.run_mail()
         s.assert_every_message_once(self)
 
