@@ -212,7 +212,7 @@ bool decide_purity(const cell *node) {
 cell *compound_element_assignment(cell *target, cell *source) {
     if (!pure_expression(target->right) || !pure_expression(source->right))
         return store_value(target, operand_value(source));
-    cell *element = element_reference(array_operand(target->left), target->right,
+    cell *element = element_reference(target->left, target->right,
                                       ELEMENT_REFERENCE);
     store_number(element, arithmetic_number(source->kind, element, source->right));
     return element;

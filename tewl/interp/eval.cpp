@@ -315,7 +315,7 @@ cell *match_operator(cell *node) {
 // called there cannot release the value.
 cell *target_element(cell *target) {
     ++hold_count;
-    cell *element = element_reference(array_operand(target->left), target->right, ELEMENT_REFERENCE);
+    cell *element = element_reference(target->left, target->right, ELEMENT_REFERENCE);
     --hold_count;
     return element;
 }
@@ -397,7 +397,7 @@ cell *post_increment(cell *node) {
             return make_int(old);
     }
     if (target->kind == INDEX && pure_expression(target->right)) {
-        cell *element = element_reference(array_operand(target->left), target->right,
+        cell *element = element_reference(target->left, target->right,
                                           ELEMENT_REFERENCE);
         cell *old = make_int(value_int(element));
         assigncell(element, arithmetic(kind, element, true_cell));
@@ -445,7 +445,7 @@ namespace {
     if (target->kind != INDEX || !pure_expression(target->right))
         return false;
     current_node = node;
-    cell *element = element_reference(array_operand(target->left), target->right, ELEMENT_REFERENCE);
+    cell *element = element_reference(target->left, target->right, ELEMENT_REFERENCE);
     store_number(element, arithmetic_number(node->kind == POSTINC ? ADD : SUB, element, true_cell));
     return true;
 }
@@ -551,9 +551,9 @@ cell *exprreduce(cell *node) {
     case FIELD:
         return fieldref(field_number(node));
     case IN:
-        return element_reference(array_operand(node->left), node->right, ELEMENT_TEST);
+        return element_reference(node->left, node->right, ELEMENT_TEST);
     case INDEX:
-        return element_reference(array_operand(node->left), node->right, ELEMENT_REFERENCE);
+        return element_reference(node->left, node->right, ELEMENT_REFERENCE);
     case CONCAT:
         return concatenation(node);
     case NOT:

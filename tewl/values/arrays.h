@@ -18,7 +18,8 @@ const char *elemname(cell *array, cell *subscripts, uint32_t *length);
 // variable turned into an ARRAY; else "scalar ... cannot be used as array".
 cell *array_operand(cell *operand);
 enum element_mode { ELEMENT_REFERENCE, ELEMENT_TEST };
-// INDEX and IN: the element (created and linked), or the true/false cell.
+// INDEX and IN: the element of array_operand(array) (created and linked),
+// or the true/false cell.
 cell *element_reference(cell *array, cell *subscripts, element_mode mode);
 // The element of `array` whose subscript text is `key` (created and linked).
 cell *element_for_key(cell *array, const char *key, uint32_t length);

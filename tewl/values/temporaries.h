@@ -12,7 +12,9 @@
 
 // Frees the owned texts and compiled expressions of the temporaries made
 // since the last release and resets the pool; nothing while hold_count != 0.
-void release_temporaries();
+// Kept out of line: its callers test for it on every statement and loop
+// step, and inlined, its loop costs those hot paths saved registers.
+[[gnu::noinline, gnu::cold]] void release_temporaries();
 // Pool cells in use and the cells allocated after it ran out (read inline
 // before every statement).
 extern unsigned temporary_pool_used;
