@@ -268,26 +268,26 @@ bool comparison_holds(cell *node) {
 
 bool is_comparison(const cell *node) { return node->kind >= EQ && node->kind <= LT; }
 
-cell *conditional(cell *node) {
+[[gnu::noinline]] cell *conditional(cell *node) {
     cell *branches = node->right;
     if (!branches || branches->kind != COLON)
         report_error("internal execution tree error at \"%s\"", "?:");
     return operand_value(exprcond(node->left) ? branches->left : branches->right);
 }
 
-cell *power(cell *node) {
+[[gnu::noinline]] cell *power(cell *node) {
     double exponent = exprreal(node->right);
     double base = exprreal(node->left);
     clear_math_error();
     return make_real(checked_math(std::pow(base, exponent), "pow", base));
 }
 
-cell *regex_on_record(cell *node) {
+[[gnu::noinline]] cell *regex_on_record(cell *node) {
     return re_matches_n(node->value.regex, record_text, record_length, 0) == RE_OK ? true_cell
                                                                                       : false_cell;
 }
 
-cell *match_operator(cell *node) {
+[[gnu::noinline]] cell *match_operator(cell *node) {
     uint32_t length;
     const char *text;
     re_compiled *re;
@@ -388,7 +388,7 @@ bool step_integer_variable(cell *node) {
     return node->left->kind == VAR && step_integer(node, node->left);
 }
 
-cell *post_increment(cell *node) {
+[[gnu::noinline]] cell *post_increment(cell *node) {
     cell *target = node->left;
     uint16_t kind = node->kind == POSTINC ? ADD : SUB;
     if (cell *variable = scalar_variable(target); variable && (variable->flags & V_INT)) {
@@ -409,7 +409,7 @@ cell *post_increment(cell *node) {
     return old;
 }
 
-cell *logical(cell *node) {
+[[gnu::noinline]] cell *logical(cell *node) {
     bool left = exprtruth(node->left);
     bool result = node->kind == AND ? (left && exprtruth(node->right))
                                     : (left || exprtruth(node->right));
@@ -528,6 +528,22 @@ cell *store_value(cell *target, cell *source) {
     }
 }
 
+namespace {
+
+// The cases of exprreduce that are more than one call, out of line: every
+// case then ends in a jump to its handler, and exprreduce, which every
+// operand passes through, needs no stack frame of its own.
+[[gnu::noinline]] cell *field_value(cell *node) { return fieldref(field_number(node)); }
+[[gnu::noinline]] cell *not_value(cell *node) { return exprtruth(node->left) ? false_cell : true_cell; }
+[[gnu::noinline]] cell *xor_value(cell *node) {
+    int32_t left = exprint(node->left);
+    return make_int(left ^ exprint(node->right));
+}
+[[gnu::noinline]] cell *comparison_value(cell *node) { return comparison_holds(node) ? true_cell : false_cell; }
+[[gnu::noinline]] cell *builtin_value(cell *node) { return call_builtin(node); }
+
+} // namespace
+
 cell *exprreduce(cell *node) {
     switch (node->kind) {
     case VALUE:
@@ -549,7 +565,7 @@ cell *exprreduce(cell *node) {
     case CALL:
         return callfunc(node);
     case FIELD:
-        return fieldref(field_number(node));
+        return field_value(node);
     case IN:
         return element_reference(node->left, node->right, ELEMENT_TEST);
     case INDEX:
@@ -557,14 +573,12 @@ cell *exprreduce(cell *node) {
     case CONCAT:
         return concatenation(node);
     case NOT:
-        return exprtruth(node->left) ? false_cell : true_cell;
+        return not_value(node);
     case AND:
     case OR:
         return logical(node);
-    case XOR: {
-        int32_t left = exprint(node->left);
-        return make_int(left ^ exprint(node->right));
-    }
+    case XOR:
+        return xor_value(node);
     case POW:
         return power(node);
     case COND:
@@ -575,7 +589,7 @@ cell *exprreduce(cell *node) {
     case LE:
     case GT:
     case LT:
-        return comparison_holds(node) ? true_cell : false_cell;
+        return comparison_value(node);
     case ADD:
     case SUB:
     case MUL:
@@ -588,7 +602,7 @@ cell *exprreduce(cell *node) {
     case GETLINE:
         return run_getline(node);
     case BUILTIN:
-        return call_builtin(node);
+        return builtin_value(node);
     case REGEX:
         return regex_on_record(node);
     case MATCH:

@@ -1,7 +1,6 @@
 // Calls of user-defined functions: every formal parameter gets a binding
 // cell for the call (a copy of a scalar argument, or an array-kind cell
 // whose link is the array it works on); bindings stack up in recursion.
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -14,40 +13,47 @@ bool next_can_return = true;
 
 namespace {
 
-struct active_binding {
+// One formal's binding for a call: the cell its PARAM points at while the
+// call runs, the formal, and the formal's binding before the call (formal
+// stays null until every argument of the call is evaluated and the formal
+// is rebound).
+struct binding_slot {
+    cell binding;
     cell *formal;
-    cell *saved;     // the formal's binding before the call
-    cell *binding;
+    cell *saved;
 };
+
+// The bindings of the calls in progress, innermost last: slots in blocks
+// that never move, since formals and the bindings of callees point at
+// them.  A call takes the next slots and gives them back on return, so
+// calls need no allocation once the deepest recursion has been reached.
 // Kept to the very end: a run that stops inside calls (an error, exit)
 // leaves their bindings in use until the process is gone.
-std::vector<active_binding> &bindings = *new std::vector<active_binding>;
-
-// Binding cells of finished calls, kept for the next calls.
-struct spare_list {
-    std::vector<cell *> cells;
-    ~spare_list() {
-        for (cell *c : cells)
-            std::free(c);
+class binding_stack {
+public:
+    std::size_t size() const { return used_; }
+    binding_slot &operator[](std::size_t i) { return blocks_[i / BLOCK_SLOTS][i % BLOCK_SLOTS]; }
+    binding_slot &push() {
+        if (used_ == blocks_.size() * BLOCK_SLOTS)
+            add_block();
+        return (*this)[used_++];
     }
-    bool empty() const { return cells.empty(); }
-    cell *back() const { return cells.back(); }
-    void pop_back() { cells.pop_back(); }
-    void push_back(cell *c) { cells.push_back(c); }
+    binding_slot &top() { return (*this)[used_ - 1]; }
+    void pop() { --used_; }
+
+private:
+    static constexpr std::size_t BLOCK_SLOTS = 64;
+    [[gnu::noinline]] void add_block() { blocks_.push_back(new binding_slot[BLOCK_SLOTS]()); }
+    std::vector<binding_slot *> blocks_;
+    std::size_t used_ = 0;
 };
-spare_list spare_cells;
+binding_stack &bindings = *new binding_stack;
 cell *return_value;
 
-cell *new_binding(uint16_t kind, const cell *formal) {
-    cell *binding;
-    if (spare_cells.empty()) {
-        binding = static_cast<cell *>(std::malloc(sizeof(cell)));
-        if (!binding)
-            report_error("insufficient memory for string storage");
-    } else {
-        binding = spare_cells.back();
-        spare_cells.pop_back();
-    }
+// A slot's binding made afresh, for `formal`, of `kind`.
+cell *new_binding(binding_slot &slot, uint16_t kind, const cell *formal) {
+    slot.formal = nullptr;
+    cell *binding = &slot.binding;
     std::memset(binding, 0, sizeof(cell));
     binding->kind = kind;
     binding->flags = V_STR | V_INTLIKE;
@@ -58,30 +64,32 @@ cell *new_binding(uint16_t kind, const cell *formal) {
 }
 
 // The binding a formal receives for one actual argument (or none).
-cell *bind_argument(const cell *formal, cell *actual) {
-    if (!actual)
-        return new_binding(VAR, formal);
+void bind_argument(binding_slot &slot, const cell *formal, cell *actual) {
+    if (!actual) {
+        new_binding(slot, VAR, formal);
+        return;
+    }
     if (actual->kind == PARAM) {
         cell *caller = actual->right;
-        cell *binding = new_binding(caller->kind, formal);
+        cell *binding = new_binding(slot, caller->kind, formal);
         binding->link = caller->link ? caller->link : caller;
         if (caller->kind != ARRAY)
             assigncell(binding, caller);
-        return binding;
+        return;
     }
     if (actual->kind == ARRAY) {
-        cell *binding = new_binding(ARRAY, formal);
+        cell *binding = new_binding(slot, ARRAY, formal);
         binding->link = actual;
-        return binding;
+        return;
     }
-    cell *binding = new_binding(VAR, formal);
+    cell *binding = new_binding(slot, VAR, formal);
     if (actual->kind == VAR)
         binding->link = actual;
     if (actual->kind >= ADD && actual->kind <= MOD && (actual->flags & V_EXPR)) {
         // f(n - 1): the number goes into the binding without a temporary.
         current_node = actual;
         store_number(binding, arithmetic_number(actual->kind, actual->left, actual->right));
-        return binding;
+        return;
     }
     cell *value = operand_value(actual);
     if (value->kind == ARRAY)
@@ -93,23 +101,20 @@ cell *bind_argument(const cell *formal, cell *actual) {
     } else {
         assigncell(binding, value);
     }
-    return binding;
 }
 
-void release_binding(cell *binding) {
-    if (binding->kind == ARRAY && !binding->link)
-        clear_array(binding);   // an array local to the call starts empty next time
-    release_text(binding);
-    spare_cells.push_back(binding);
-}
-
-// Restores the formals bound since `base`, newest first.
+// Restores the formals bound since `base`, newest first, and frees what
+// their bindings hold.
 void unbind_to(std::size_t base) {
     while (bindings.size() > base) {
-        active_binding &top = bindings.back();
-        top.formal->right = top.saved;
-        release_binding(top.binding);
-        bindings.pop_back();
+        binding_slot &top = bindings.top();
+        if (top.formal)
+            top.formal->right = top.saved;
+        cell *binding = &top.binding;
+        if (binding->kind == ARRAY && !binding->link)
+            clear_array(binding);   // an array local to the call starts empty next time
+        release_text(binding);
+        bindings.pop();
     }
 }
 
@@ -136,13 +141,14 @@ cell *run_call(cell *node, bool as_statement, int *code) {
     // argument that names a parameter sees the caller's value.
     std::size_t base = bindings.size();
     cell *formals = definition->left, *actuals = node->right;
-    while (cell *formal = next_list_item(formals)) {
-        cell *binding = bind_argument(formal, next_list_item(actuals));
-        bindings.push_back({formal, nullptr, binding});
-    }
+    while (cell *formal = next_list_item(formals))
+        bind_argument(bindings.push(), formal, next_list_item(actuals));
+    formals = definition->left;
     for (std::size_t i = base; i < bindings.size(); ++i) {
-        bindings[i].saved = bindings[i].formal->right;
-        bindings[i].formal->right = bindings[i].binding;
+        binding_slot &slot = bindings[i];
+        slot.formal = next_list_item(formals);
+        slot.saved = slot.formal->right;
+        slot.formal->right = &slot.binding;
     }
 
     bool outer_can_return = next_can_return;
@@ -159,7 +165,8 @@ cell *run_call(cell *node, bool as_statement, int *code) {
 
 } // namespace
 
-cell *callfunc(cell *node) {
+// Out of line, so that exprreduce reaches it by a jump.
+[[gnu::noinline]] cell *callfunc(cell *node) {
     int code;
     return run_call(node, false, &code);
 }
