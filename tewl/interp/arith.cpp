@@ -89,15 +89,32 @@ number operand_number(cell *operand, bool as_real) {
     return integer_number((value->flags & V_INT) ? value->value.ival : value_int(value));
 }
 
+// The number of a constant or variable that holds only a number: false
+// for any other.
+inline bool plain_number(const cell *leaf, bool as_real, number *n) {
+    uint16_t flags = leaf->flags & (V_INT | V_REAL | V_REALLIKE | V_STR);
+    if (flags == V_INT) {
+        *n = as_real ? real_number(leaf->value.ival) : integer_number(leaf->value.ival);
+        return true;
+    }
+    if ((flags & ~V_REALLIKE) == V_REAL) {
+        *n = real_number(leaf->value.rval);
+        return true;
+    }
+    return false;
+}
+
 // operand_number without a call for the commonest operands, constants and
-// variables that hold only a number.
+// variables (or parameters) that hold only a number.  The parameter is
+// tested only after the others, which then cost no more.
 inline number leaf_number(cell *operand, bool as_real) {
+    number n;
     if (operand->kind == VALUE || operand->kind == VAR) {
-        uint16_t flags = operand->flags & (V_INT | V_REAL | V_REALLIKE | V_STR);
-        if (flags == V_INT)
-            return as_real ? real_number(operand->value.ival) : integer_number(operand->value.ival);
-        if ((flags & ~V_REALLIKE) == V_REAL)
-            return real_number(operand->value.rval);
+        if (plain_number(operand, as_real, &n))
+            return n;
+    } else if (cell *binding = scalar_variable(operand)) {
+        if (plain_number(binding, as_real, &n))
+            return n;
     }
     return operand_number(operand, as_real);
 }

@@ -131,7 +131,7 @@ bool prints_records_unchanged(cell *items);
 cell *callfunc(cell *node);
 // A call that is a statement of its own: NEXT when a `next` in it (or in
 // the calls it makes the same way) ended the record's pass, else 0.
-int call_statement(cell *node);
+[[gnu::noinline]] int call_statement(cell *node);
 extern unsigned call_depth;
 // Whether a `next` running now can leave by its completion code: outside
 // any call, or inside calls that are each a statement of their own.
@@ -407,8 +407,9 @@ void format_values(cell *arguments, text_buffer &out);
 // Formats one real with a printf format of the program's (OFMT).
 void format_real(const char *format, uint32_t format_length, double value, text_buffer &out);
 
-void run_print(cell *node);
-void run_printf(cell *node);
+// Out of line, as the statements of loops.h are.
+[[gnu::noinline]] void run_print(cell *node);
+[[gnu::noinline]] void run_printf(cell *node);
 cell *run_getline(cell *node);
 // close(name): 0 when closed; false when no entry of that name is open.
 bool close_named_stream(const char *name, uint32_t length);

@@ -5,10 +5,13 @@
 #include "tewl/base/diagnostics.h"
 #include "tewl/values/values.h"
 
-int run_while(cell *statement);   // WHILE and DO
-int run_for(cell *statement);
-int run_forin(cell *statement);
-void run_delete(cell *statement);
+// The statements are kept out of line: inlined into the statement loop
+// (the program is optimised across files), they made every statement save
+// and restore the registers they use.
+[[gnu::noinline]] int run_while(cell *statement);   // WHILE and DO
+[[gnu::noinline]] int run_for(cell *statement);
+[[gnu::noinline]] int run_forin(cell *statement);
+[[gnu::noinline]] void run_delete(cell *statement);
 // Removes the elements of an array (split, delete) without disturbing the
 // for-in loops that walk it.
 void clear_array(cell *array);
