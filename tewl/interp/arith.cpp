@@ -62,6 +62,21 @@ number integer_arithmetic(uint16_t kind, int32_t a, int32_t b) {
 
 bool is_arithmetic(const cell *node) { return node->kind >= ADD && node->kind <= MOD; }
 
+// The number of a constant or variable that holds only a number: false
+// for any other.
+inline bool plain_number(const cell *leaf, bool as_real, number *n) {
+    uint16_t flags = leaf->flags & (V_INT | V_REAL | V_REALLIKE | V_STR);
+    if (flags == V_INT) {
+        *n = as_real ? real_number(leaf->value.ival) : integer_number(leaf->value.ival);
+        return true;
+    }
+    if ((flags & ~V_REALLIKE) == V_REAL) {
+        *n = real_number(leaf->value.rval);
+        return true;
+    }
+    return false;
+}
+
 // An operand's number.  `as_real`: the other operand already made the
 // operation real, so the operand is converted as a real whatever it is.
 number operand_number(cell *operand, bool as_real) {
@@ -70,6 +85,12 @@ number operand_number(cell *operand, bool as_real) {
         if (as_real && !n.real)
             return real_number(static_cast<double>(n.integer));
         return n;
+    }
+    // A parameter that holds a number is read in place, as a variable is.
+    if (cell *binding = operand->kind == PARAM ? scalar_variable(operand) : nullptr) {
+        number n;
+        if (plain_number(binding, as_real, &n))
+            return n;
     }
     if (operand->kind == FIELD) {
         uint32_t length;
@@ -89,33 +110,12 @@ number operand_number(cell *operand, bool as_real) {
     return integer_number((value->flags & V_INT) ? value->value.ival : value_int(value));
 }
 
-// The number of a constant or variable that holds only a number: false
-// for any other.
-inline bool plain_number(const cell *leaf, bool as_real, number *n) {
-    uint16_t flags = leaf->flags & (V_INT | V_REAL | V_REALLIKE | V_STR);
-    if (flags == V_INT) {
-        *n = as_real ? real_number(leaf->value.ival) : integer_number(leaf->value.ival);
-        return true;
-    }
-    if ((flags & ~V_REALLIKE) == V_REAL) {
-        *n = real_number(leaf->value.rval);
-        return true;
-    }
-    return false;
-}
-
 // operand_number without a call for the commonest operands, constants and
-// variables (or parameters) that hold only a number.  The parameter is
-// tested only after the others, which then cost no more.
+// variables that hold only a number.
 inline number leaf_number(cell *operand, bool as_real) {
     number n;
-    if (operand->kind == VALUE || operand->kind == VAR) {
-        if (plain_number(operand, as_real, &n))
-            return n;
-    } else if (cell *binding = scalar_variable(operand)) {
-        if (plain_number(binding, as_real, &n))
-            return n;
-    }
+    if ((operand->kind == VALUE || operand->kind == VAR) && plain_number(operand, as_real, &n))
+        return n;
     return operand_number(operand, as_real);
 }
 
