@@ -23,36 +23,73 @@ struct binding_slot {
     cell *saved;
 };
 
-// The bindings of the calls in progress, innermost last: slots in blocks
-// that never move, since formals and the bindings of callees point at
-// them.  A call takes the next slots and gives them back on return, so
-// calls need no allocation once the deepest recursion has been reached.
-// Kept to the very end: a run that stops inside calls (an error, exit)
-// leaves their bindings in use until the process is gone.
+// The bindings of the calls in progress, innermost last: each call takes
+// one slot per formal, side by side, and gives them back on return.  The
+// slots lie in blocks that never move, since formals and the bindings of
+// callees point at them, so calls need no allocation once the deepest
+// recursion has been reached.  A slot not in use holds nothing: no formal,
+// no text, no elements.
 class binding_stack {
 public:
-    std::size_t size() const { return used_; }
-    binding_slot &operator[](std::size_t i) { return blocks_[i / BLOCK_SLOTS][i % BLOCK_SLOTS]; }
-    binding_slot &push() {
-        if (used_ == blocks_.size() * BLOCK_SLOTS)
-            add_block();
-        return (*this)[used_++];
+    binding_stack() { blocks_.push_back(new_block(BLOCK_SLOTS)); }
+    // `count` side-by-side slots for the formals of a call.
+    binding_slot *take(std::size_t count) {
+        block *current = &blocks_[current_];
+        if (current->capacity - current->used < count)
+            current = next_block(count);
+        binding_slot *slots = current->slots + current->used;
+        current->used += count;
+        return slots;
     }
-    binding_slot &top() { return (*this)[used_ - 1]; }
-    void pop() { --used_; }
+    // Gives back the `count` slots that take gave last.
+    void give_back(std::size_t count) {
+        block &current = blocks_[current_];
+        current.used -= count;
+        if (current.used == 0 && current_ > 0)
+            --current_;
+    }
+    // Every slot in use, newest first, for `visit` (which leaves it unused).
+    template <typename visitor> void give_back_all(visitor visit) {
+        for (;;) {
+            block &current = blocks_[current_];
+            while (current.used)
+                visit(current.slots[--current.used]);
+            if (current_ == 0)
+                return;
+            --current_;
+        }
+    }
 
 private:
     static constexpr std::size_t BLOCK_SLOTS = 64;
-    [[gnu::noinline]] void add_block() { blocks_.push_back(new binding_slot[BLOCK_SLOTS]()); }
-    std::vector<binding_slot *> blocks_;
-    std::size_t used_ = 0;
+    struct block {
+        binding_slot *slots;
+        std::size_t capacity, used;
+    };
+    static block new_block(std::size_t capacity) { return {new binding_slot[capacity](), capacity, 0}; }
+    // Moves on to the block after the current one, made (or remade) with
+    // room for `count` slots.
+    [[gnu::noinline]] block *next_block(std::size_t count) {
+        ++current_;
+        std::size_t capacity = count > BLOCK_SLOTS ? count : BLOCK_SLOTS;
+        if (current_ == blocks_.size()) {
+            blocks_.push_back(new_block(capacity));
+        } else if (blocks_[current_].capacity < count) {
+            delete[] blocks_[current_].slots;
+            blocks_[current_] = new_block(capacity);
+        }
+        return &blocks_[current_];
+    }
+    std::vector<block> blocks_;
+    std::size_t current_ = 0;
 };
+// Kept to the very end: a run that stops inside calls (an error, exit)
+// leaves their bindings in use until the process is gone.
 binding_stack &bindings = *new binding_stack;
 cell *return_value;
 
 // A slot's binding made afresh, for `formal`, of `kind`.
 cell *new_binding(binding_slot &slot, uint16_t kind, const cell *formal) {
-    slot.formal = nullptr;
     cell *binding = &slot.binding;
     std::memset(binding, 0, sizeof(cell));
     binding->kind = kind;
@@ -88,7 +125,15 @@ void bind_argument(binding_slot &slot, const cell *formal, cell *actual) {
     if (actual->kind >= ADD && actual->kind <= MOD && (actual->flags & V_EXPR)) {
         // f(n - 1): the number goes into the binding without a temporary.
         current_node = actual;
-        store_number(binding, arithmetic_number(actual->kind, actual->left, actual->right));
+        // The binding is fresh: it owns no text and is no special variable.
+        number n = arithmetic_number(actual->kind, actual->left, actual->right);
+        if (n.real) {
+            binding->flags = V_REAL | V_REALLIKE;
+            binding->value.rval = n.value;
+        } else {
+            binding->flags = V_INT | V_INTLIKE;
+            binding->value.ival = n.integer;
+        }
         return;
     }
     cell *value = operand_value(actual);
@@ -103,19 +148,24 @@ void bind_argument(binding_slot &slot, const cell *formal, cell *actual) {
     }
 }
 
-// Restores the formals bound since `base`, newest first, and frees what
-// their bindings hold.
-void unbind_to(std::size_t base) {
-    while (bindings.size() > base) {
-        binding_slot &top = bindings.top();
-        if (top.formal)
-            top.formal->right = top.saved;
-        cell *binding = &top.binding;
-        if (binding->kind == ARRAY && !binding->link)
-            clear_array(binding);   // an array local to the call starts empty next time
-        release_text(binding);
-        bindings.pop();
-    }
+// Restores the slot's formal and frees what its binding holds: the slot
+// is left holding nothing.
+void unbind(binding_slot &slot) {
+    if (slot.formal)
+        slot.formal->right = slot.saved;
+    slot.formal = nullptr;
+    cell *binding = &slot.binding;
+    if (binding->kind == ARRAY && !binding->link)
+        clear_array(binding);   // an array local to the call starts empty next time
+    release_text(binding);
+    binding->kind = VAR;
+}
+
+std::size_t count_formals(cell *formals) {
+    std::size_t count = 0;
+    while (next_list_item(formals))
+        ++count;
+    return count;
 }
 
 } // namespace
@@ -139,16 +189,16 @@ cell *run_call(cell *node, bool as_statement, int *code) {
 
     // Every argument is evaluated before any formal is rebound, so an
     // argument that names a parameter sees the caller's value.
-    std::size_t base = bindings.size();
+    std::size_t count = count_formals(definition->left);
+    binding_slot *frame = bindings.take(count);
     cell *formals = definition->left, *actuals = node->right;
-    while (cell *formal = next_list_item(formals))
-        bind_argument(bindings.push(), formal, next_list_item(actuals));
+    for (binding_slot *slot = frame; cell *formal = next_list_item(formals); ++slot)
+        bind_argument(*slot, formal, next_list_item(actuals));
     formals = definition->left;
-    for (std::size_t i = base; i < bindings.size(); ++i) {
-        binding_slot &slot = bindings[i];
-        slot.formal = next_list_item(formals);
-        slot.saved = slot.formal->right;
-        slot.formal->right = &slot.binding;
+    for (binding_slot *slot = frame; slot != frame + count; ++slot) {
+        slot->formal = next_list_item(formals);
+        slot->saved = slot->formal->right;
+        slot->formal->right = &slot->binding;
     }
 
     bool outer_can_return = next_can_return;
@@ -156,7 +206,9 @@ cell *run_call(cell *node, bool as_statement, int *code) {
     ++call_depth;
     *code = runstmts(definition->right);
     cell *result = *code == RETURN ? return_value : false_cell;
-    unbind_to(base);
+    for (binding_slot *slot = frame + count; slot != frame;)
+        unbind(*--slot);
+    bindings.give_back(count);
     --call_depth;
     next_can_return = outer_can_return;
     current_node = node;
@@ -178,7 +230,7 @@ int call_statement(cell *node) {
 }
 
 void abandon_calls() {
-    unbind_to(0);
+    bindings.give_back_all(unbind);
     next_can_return = true;
     call_depth = 0;
     hold_count = 0;

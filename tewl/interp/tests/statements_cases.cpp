@@ -164,6 +164,20 @@ TEST(TewlStatements, Functions) {
          "tewl: line 0 (BEGIN): return outside of a function\n", 1},
         {"call of a variable", "BEGIN { x = 1; x() }", "", "", {},
          "tewl: line 0 (BEGIN): variable \"x\" cannot be used as a function\n", 1},
+        // Bindings of calls made while arguments are evaluated, of calls with
+        // more formals than come in one go, and of parameters read as numbers.
+        {"calls inside arguments keep the outer call's bindings",
+         "function f(a, b, c) { return a \"(\" b \")\" c } function g(n) { return n ? f(n, g(n - 1), n * 10) : \"z\" } "
+         "BEGIN { print g(3) }", "3(2(1(z)10)20)30\n"},
+        {"seventy formals, recursion and a call in an argument",
+         "function wide(p1, p2, p3, p4, p5, p6, p7, p8, p9, p10, p11, p12, p13, p14, p15, p16, p17, p18, p19, p20, p21, p22, p23, p24, p25, p26, p27, p28, p29, p30, p31, p32, p33, p34, p35, p36, p37, p38, p39, p40, p41, p42, p43, p44, p45, p46, p47, p48, p49, p50, p51, p52, p53, p54, p55, p56, p57, p58, p59, p60, p61, p62, p63, p64, p65, p66, p67, p68, p69, p70) { if (p1 > 0) return wide(p1 - 1, wide(0, p70 + 1)) + p70 + p2; return p70 + p2 } "
+         "BEGIN { print wide(3), wide(2, 5) }", "3 7\n"},
+        {"parameters of every kind in arithmetic",
+         "function f(n, s, u) { return (n - 1) \" \" (s - 1) \" \" (u - 1) \" \" (n / 4) } BEGIN { print f(3, \"2.5\") }",
+         "2 1.5 -1 0.75\n"},
+        {"a parameter bound to an array in arithmetic",
+         "function f(a) { return a - 1 } BEGIN { x[1]; f(x) }", "", "", {},
+         "tewl: line 0 (BEGIN): array \"a\" cannot be used as a scalar\n", 1},
         {"29999 nested calls", "function f(n) { return n ? 1 + f(n - 1) : 0 } BEGIN { print f(29999) }", "29999\n"},
         {"nesting limit", "function deep(n) { return deep(n + 1) } BEGIN { deep(0) }", "", "", {},
          "tewl: line 0 (BEGIN): function \"deep\" nesting level > 30000\n", 1},
