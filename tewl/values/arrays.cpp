@@ -434,7 +434,7 @@ const char *elemname(cell *array, cell *subscripts, uint32_t *length) {
     return element_name.text;
 }
 
-cell *array_operand(cell *operand) {
+[[gnu::noinline]] cell *resolve_array_operand(cell *operand) {
     while (operand->kind == PARAM && operand->right) {
         cell *binding = operand->right;
         operand = binding->link ? binding->link : binding;

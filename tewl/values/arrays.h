@@ -16,7 +16,11 @@
 const char *elemname(cell *array, cell *subscripts, uint32_t *length);
 // The array an operand stands for: PARAM bindings followed, a never-assigned
 // variable turned into an ARRAY; else "scalar ... cannot be used as array".
-cell *array_operand(cell *operand);
+// Inline for an operand that is an array already, the usual case.
+cell *resolve_array_operand(cell *operand);
+inline cell *array_operand(cell *operand) {
+    return operand->kind == ARRAY ? operand : resolve_array_operand(operand);
+}
 enum element_mode { ELEMENT_REFERENCE, ELEMENT_TEST };
 // INDEX and IN: the element of array_operand(array) (created and linked),
 // or the true/false cell.
