@@ -113,9 +113,13 @@ number operand_number(cell *operand, bool as_real) {
 // operand_number without a call for the commonest operands, constants and
 // variables that hold only a number.
 inline number leaf_number(cell *operand, bool as_real) {
-    number n;
-    if ((operand->kind == VALUE || operand->kind == VAR) && plain_number(operand, as_real, &n))
-        return n;
+    if (operand->kind == VALUE || operand->kind == VAR) {
+        uint16_t flags = operand->flags & (V_INT | V_REAL | V_REALLIKE | V_STR);
+        if (flags == V_INT)
+            return as_real ? real_number(operand->value.ival) : integer_number(operand->value.ival);
+        if ((flags & ~V_REALLIKE) == V_REAL)
+            return real_number(operand->value.rval);
+    }
     return operand_number(operand, as_real);
 }
 
