@@ -45,6 +45,7 @@ cat >ssh-here <<'SSH'
 while [ "${1:0:1}" = - ]; do shift; done   # ssh's options, then the host
 shift
 [ "${1:-}" = -- ] && shift
+export SHELL=/bin/bash   # a login sets it, and parallel's remote side needs it
 exec bash -c "$*"
 SSH
 chmod +x ssh-here
