@@ -104,6 +104,7 @@ void install_interpreter_services() {
     evaluate_node = exprreduce;
     record_separator_changed = select_record_reader;
     field_separator_changed = select_field_splitter;
+    variable_became_array = parameters_become_array;
     next_input_hook = next_input_file;
     input_error_hook = report_input_error;
 }

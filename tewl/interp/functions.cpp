@@ -48,6 +48,13 @@ public:
         if (current.used == 0 && current_ > 0)
             --current_;
     }
+    // The slots in use, newest first, for `visit`, until it returns false.
+    template <typename visitor> void visit_newest_first(visitor visit) {
+        for (std::size_t b = current_ + 1; b-- > 0;)
+            for (std::size_t i = blocks_[b].used; i-- > 0;)
+                if (!visit(blocks_[b].slots[i]))
+                    return;
+    }
     // Every slot in use, newest first, for `visit` (which leaves it unused).
     template <typename visitor> void give_back_all(visitor visit) {
         for (;;) {
@@ -171,6 +178,19 @@ std::size_t count_formals(cell *formals) {
 } // namespace
 
 void set_return_value(cell *value) { return_value = value; }
+
+void parameters_become_array(cell *variable) {
+    // Only the bindings made after a binding can stand for it, so the walk
+    // ends there; a global variable's walk goes through every call.
+    bindings.visit_newest_first([variable](binding_slot &slot) {
+        cell *binding = &slot.binding;
+        if (binding == variable)
+            return false;
+        if (binding->kind == VAR && binding->link == variable && is_unset(binding))
+            binding->kind = ARRAY;
+        return true;
+    });
+}
 
 namespace {
 

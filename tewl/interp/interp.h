@@ -136,6 +136,10 @@ extern unsigned call_depth;
 // Whether a `next` running now can leave by its completion code: outside
 // any call, or inside calls that are each a statement of their own.
 extern bool next_can_return;
+// A variable or binding became an array: the parameters that stand for it
+// and hold no value of their own are that array from now on, as a
+// parameter passed an array is (variable_became_array).
+void parameters_become_array(cell *variable);
 // Restores every parameter binding of the calls in progress and sets the
 // call depth and the hold count back to 0 (next and exit leave the calls).
 void abandon_calls();

@@ -434,6 +434,8 @@ const char *elemname(cell *array, cell *subscripts, uint32_t *length) {
     return element_name.text;
 }
 
+void (*variable_became_array)(cell *variable);
+
 [[gnu::noinline]] cell *resolve_array_operand(cell *operand) {
     while (operand->kind == PARAM && operand->right) {
         cell *binding = operand->right;
@@ -446,6 +448,8 @@ const char *elemname(cell *array, cell *subscripts, uint32_t *length) {
     if (is_unset(operand) && !(operand->flags & V_EXPR) && operand != unset_cell) {
         operand->kind = ARRAY;
         operand->right = nullptr;
+        if (variable_became_array)
+            variable_became_array(operand);
         return operand;
     }
     uint32_t length;

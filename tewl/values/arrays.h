@@ -21,6 +21,10 @@ cell *resolve_array_operand(cell *operand);
 inline cell *array_operand(cell *operand) {
     return operand->kind == ARRAY ? operand : resolve_array_operand(operand);
 }
+// Installed by the interpreter: a variable (or a parameter's binding) has
+// just become an array, so that the parameters that stand for it become
+// arrays too.  Null: nothing to tell.
+extern void (*variable_became_array)(cell *variable);
 enum element_mode { ELEMENT_REFERENCE, ELEMENT_TEST };
 // INDEX and IN: the element of array_operand(array) (created and linked),
 // or the true/false cell.

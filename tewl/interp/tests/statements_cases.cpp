@@ -1,6 +1,9 @@
 // Statements, patterns and user functions: the pattern-action runner,
 // ranges, loops, for-in, delete, next, exit, calls with their bindings and
 // the nesting limit.
+#include <cstdio>
+#include <iterator>
+
 #include "tewl/interp/tests/tewl_case.h"
 
 namespace {
@@ -186,6 +189,75 @@ TEST(TewlStatements, Functions) {
          "BEGIN { deep(0) }", "", "", {}, "tewl: line 0 (BEGIN): function \"deep\" nesting level > 30000\n", 1},
     };
     tewl_test::expect_cases(cases);
+}
+
+// A parameter whose variable becomes an array (through the parameter, a
+// callee's parameter or the variable itself) is that array from then on,
+// in each place as the array itself: an operand the evaluator evaluates
+// stops the run, a conversion or copy reads the never-assigned value.
+TEST(TewlStatements, ParametersThatBecomeArrays) {
+    const std::string stops = "tewl: line 0 (BEGIN): array \"a\" cannot be used as a scalar\n";
+    const struct {
+        const char *use;   // a statement on `a` after it became an array
+        const char *output;   // empty: the run stops with the message
+    } uses[] = {
+        {"print a - 1", ""},
+        {"print -a", ""},
+        {"if (a) print 1", ""},
+        {"while (a) break", ""},
+        {"print (a ? 1 : 2)", ""},
+        {"print !a", ""},
+        {"print a && 1", ""},
+        {"print a", ""},
+        {"a", ""},
+        {"a++", ""},
+        {"print substr(a, 1)", ""},
+        {"return a", ""},
+        {"y = a; print \"[\" y \"]\"", "[]\n"},
+        {"print (a == 0), (a == \"\"), (a < 1)", "1 1 1\n"},
+        {"print a \"|\" length(a) \"|\" a ^ 2", "|0|0\n"},
+        {"printf \"%s|%d\\n\", a, a", "|0\n"},
+        {"print a ~ /x/, index(a, \"\")", "0 1\n"},
+    };
+    // How `a` becomes an array inside f(x), x never assigned before.
+    const char *routes[] = {
+        "function f(a) { a[1] = 1; %s }",                      // through the parameter
+        "function g(b) { b[1] = 1 } function f(a) { g(a); %s }",   // through a callee's
+        "function f(a) { x[1] = 1; %s }",                      // the variable itself
+        "function f(a) { split(\"p q\", a); %s }",            // split into it
+    };
+    std::vector<Case> cases;
+    for (const char *route : routes)
+        for (const auto &use : uses) {
+            char program[300];
+            std::snprintf(program, sizeof program, route, use.use);
+            std::string text = std::string(program) + " BEGIN { f(x) }";
+            bool ok = *use.output;
+            cases.push_back({text, text, use.output, "", {}, ok ? "" : stops, ok ? 0 : 1});
+        }
+    const Case others[] = {
+        // A local passed down to be made an array there is the caller's array.
+        {"a local made an array by a callee", "function g(b) { b[1] = 1 } function f(n, a) { g(a); return a + 1 } BEGIN { f() }",
+         "", "", {}, stops, 1},
+        {"a local made an array by a callee is an array", "function g(b) { b[n] = 1 } function f(n, a) { g(a); for (k in a) c++; return c } "
+         "BEGIN { n = 1; print f(); n = 2; print f() }", "1\n2\n"},
+        // Deeper: every parameter that stands for the variable.
+        {"both callers' parameters", "function g(b) { b[1] = 1; return b - 1 } function f(a) { return g(a) } BEGIN { f(x) }",
+         "", "", {}, "tewl: line 0 (BEGIN): array \"b\" cannot be used as a scalar\n", 1},
+        {"an argument already bound", "function h(p, q) { return p \"|\" q } function mk() { x[1] = 1; return \"m\" } "
+         "BEGIN { print h(x, mk()) }", "|m\n"},
+        {"an argument already bound, in arithmetic", "function h(a, q) { return a - 1 } function mk() { x[1] = 1; return 2 } "
+         "BEGIN { print h(x, mk()) }", "", "", {}, stops, 1},
+        // A parameter that was given a value of its own stays that value.
+        {"a parameter with a value of its own", "function f(a) { a = 5; x[1] = 1; return a - 1 } BEGIN { print f(x), (1 in x) }",
+         "4 1\n"},
+        {"afterwards the parameter is a scalar again", "function f(a) { a[1] = 1 } function g(a) { return a + 1 } "
+         "BEGIN { f(x); print g(y) }", "1\n"},
+    };
+    cases.insert(cases.end(), std::begin(others), std::end(others));
+    for (const Case &c : cases)
+        for (const char *program : {"tewl", "tewl-small"})
+            harness::expect_case(tewl_test::to_program_case(c, program));
 }
 
 } // namespace
