@@ -138,9 +138,9 @@ void assign_operand(const char *text, const char *equals) {
     if (variable->kind == VAR)
         assigncell(variable, source);
     else if (variable->kind == ARRAY)
-        report_error("can't assign to %s; it's an array name.", variable->name);
+        report_error("can't assign to %s; it's an array name.", cell_name(variable));
     else
-        report_error("function \"%s\" cannot be used as a variable", variable->name);
+        report_error("function \"%s\" cannot be used as a variable", cell_name(variable));
 }
 
 in_stream *open_operand(const char *name) {

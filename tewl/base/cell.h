@@ -55,7 +55,8 @@ struct cell {
     };
     uint16_t line;           // node: line_number when it was built
     uint32_t length;         // string length when V_STR
-    uint32_t name_length;    // symbol: bytes in name
+    uint32_t name_length : 30;  // bytes in the name (cell_name)
+    uint32_t name_place : 2;    // where the name is kept: NAME_NONE ...
     cell *link;              // next in bucket chain; temporary: next on overflow list
     union {
         cell *left;                   // node: first child
@@ -76,12 +77,36 @@ struct cell {
         uint16_t token;           // KEYWORD symbol: its token code
         void *pointer;
     } value;
-    char *name;              // symbol: its name (stored after the record), else null
 
     // Symbol-table bookkeeping (symbols only).
     cell **chain_prev;       // the pointer that points at this symbol; null when not in the table
-    cell **element_prev;     // element: the pointer that points at it in its array's list
+    union {
+        cell **element_prev;     // element: the pointer that points at it in its array's list
+        const char *name_elsewhere;  // NAME_ELSEWHERE: the name's text (never an element)
+    };
 };
+
+// Where a cell keeps its name.  A symbol's name follows its record (so the
+// record needs no pointer to it); a parameter's binding, which is no
+// symbol, uses the name of its formal; nodes, constants and temporaries
+// have none.
+enum : uint8_t {
+    NAME_NONE = 0,
+    NAME_AFTER_RECORD = 1,
+    NAME_ELSEWHERE = 2,
+};
+// The longest name a cell can keep (name_length's width).
+inline constexpr uint32_t NAME_LENGTH_LIMIT = (uint32_t{1} << 30) - 1;
+
+// The text of a symbol's name, which follows its record, NUL-terminated.
+inline const char *symbol_name(const cell *symbol) { return reinterpret_cast<const char *>(symbol + 1); }
+inline bool has_name(const cell *c) { return c->name_place != NAME_NONE; }
+// The name of any cell, NUL-terminated: "" for one without a name.
+inline const char *cell_name(const cell *c) {
+    if (c->name_place == NAME_AFTER_RECORD)
+        return symbol_name(c);
+    return c->name_place == NAME_ELSEWHERE ? c->name_elsewhere : "";
+}
 
 // The shared empty string: a cell is never assigned exactly when it holds
 // V_STR and value.sval == empty_string.

@@ -43,7 +43,7 @@ const handler_table &table() {
 const builtin_handler *interpreter_builtin_handlers() { return table().entries; }
 
 void builtin_arguments::wrong_argument_count(cell *node) {
-    report_error("wrong number of arguments to function \"%s\"", node->left->name);
+    report_error("wrong number of arguments to function \"%s\"", cell_name(node->left));
 }
 
 argument_text::argument_text(cell *argument) {

@@ -430,7 +430,7 @@ inline bool comparison_truth(cell *node) {
 [[gnu::noinline]] bool value_truth(cell *node) { return value_int(operand_value(node)) != 0; }
 
 [[noreturn]] void array_as_scalar(const cell *array) {
-    report_error("array \"%s\" cannot be used as a scalar", array->name ? array->name : "");
+    report_error("array \"%s\" cannot be used as a scalar", cell_name(array));
 }
 
 } // namespace

@@ -102,8 +102,9 @@ cell *new_binding(binding_slot &slot, uint16_t kind, const cell *formal) {
     binding->kind = kind;
     binding->flags = V_STR | V_INTLIKE;
     binding->value.sval = empty_string;
-    binding->name = formal->name;
+    binding->name_elsewhere = cell_name(formal);
     binding->name_length = formal->name_length;
+    binding->name_place = NAME_ELSEWHERE;
     return binding;
 }
 
@@ -202,9 +203,9 @@ cell *run_call(cell *node, bool as_statement, int *code) {
     if (!function)
         report_error("impossible function call");
     if (function->kind != CALL || !function->value.function)
-        report_error("variable \"%s\" cannot be used as a function", function->name);
+        report_error("variable \"%s\" cannot be used as a function", cell_name(function));
     if (call_depth >= CALL_DEPTH_LIMIT)
-        report_error("function \"%s\" nesting level > %u", function->name, CALL_DEPTH_LIMIT);
+        report_error("function \"%s\" nesting level > %u", cell_name(function), CALL_DEPTH_LIMIT);
     cell *definition = function->value.function;
 
     // Every argument is evaluated before any formal is rebound, so an

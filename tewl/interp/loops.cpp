@@ -38,14 +38,14 @@ void assign_key(cell *variable, const char *key, uint32_t length) {
     else if (variable->kind == VAR)
         assigncell(variable, text);
     else
-        report_error("array \"%s\" cannot be used as a scalar", variable->name);
+        report_error("array \"%s\" cannot be used as a scalar", cell_name(variable));
 }
 
 int walk_symbol_table(cell *variable, cell *body) {
     symbol_cursor cursor;
     int code = 0;
     while (cell *symbol = next_assigned_variable(cursor)) {
-        assign_key(variable, symbol->name, symbol->name_length);
+        assign_key(variable, symbol_name(symbol), symbol->name_length);
         if (!loop_continues(runstmts(body), code))
             break;
     }

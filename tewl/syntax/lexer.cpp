@@ -95,7 +95,7 @@ int scan_name(int first) {
         return NAME;
     default:
         if (in_params) {
-            token_value = insert_symbol(PARAM, symbol->name, symbol->name_length);
+            token_value = insert_symbol(PARAM, symbol_name(symbol), symbol->name_length);
             return NAME;
         }
         if (symbol == var_NF)

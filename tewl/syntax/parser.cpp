@@ -81,9 +81,9 @@ bool is_builtin_variable(const cell *symbol) {
 // gets a symbol of its own that hides the variable's name in the text.
 cell *begin_function(cell *symbol) {
     if (names_used_as_variables.count(symbol))
-        report_error("function \"%s\" cannot be used as a variable", symbol->name);
+        report_error("function \"%s\" cannot be used as a variable", symbol_name(symbol));
     if (is_builtin_variable(symbol)) {
-        symbol = insert_symbol(CALL, symbol->name, symbol->name_length);
+        symbol = insert_symbol(CALL, symbol_name(symbol), symbol->name_length);
     } else {
         release_text(symbol);
         symbol->kind = CALL;
@@ -138,7 +138,7 @@ cell *reduce_action(int rule, cell **v) {
     case RULE_ITEM_EMPTY:
         return nullptr;
     case RULE_ITEM_REDEFINED:
-        report_error("function \"%s\" redefined", v[2]->name);
+        report_error("function \"%s\" redefined", cell_name(v[2]));
     case RULE_PATTERN_RANGE:
         ++main_item_count;
         return node(LIST, v[1], v[3]);

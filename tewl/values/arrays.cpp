@@ -125,12 +125,8 @@ bool integer_subscript(const cell *value, int32_t *number) {
 bool is_list_node(const cell *c) { return c && c->kind == LIST && (c->flags & V_EXPR); }
 
 const char *name_of(const cell *c, uint32_t *length) {
-    if (!c->name) {
-        *length = 0;
-        return "";
-    }
     *length = c->name_length;
-    return c->name;
+    return cell_name(c);
 }
 
 // Counts the elements put on lists and the lists reordered (asort).
@@ -278,7 +274,7 @@ cell *symtab_variable(const char *name, uint32_t length) {
     // A function's symbol holds its handler or definition, not a value:
     // storing through it would destroy the function.
     if (symbol->kind == BUILTIN || symbol->kind == GETLINE || symbol->kind == CALL)
-        report_error("function \"%s\" cannot be used as a variable", symbol->name);
+        report_error("function \"%s\" cannot be used as a variable", symbol_name(symbol));
     return symbol;
 }
 
@@ -483,7 +479,7 @@ inline remembered_element &remembered_for(const cell *constant) {
 remembered_element remembered_bytes[256];
 
 inline bool still_valid(const remembered_element &memo, const cell *array) {
-    return memo.array == array && memo.removals == symbol_removals && memo.array_name == array->name;
+    return memo.array == array && memo.removals == symbol_removals && memo.array_name == cell_name(array);
 }
 
 // The element of a subscript that is no integer (null: none); `subscript`
@@ -502,7 +498,7 @@ inline bool still_valid(const remembered_element &memo, const cell *array) {
     compose_text_element(array, value);
     cell *element = named_element(array, mode);
     if (memo && mode != ELEMENT_TEST)
-        *memo = {constant, array, array->name, element, symbol_removals};
+        *memo = {constant, array, cell_name(array), element, symbol_removals};
     return element;
 }
 
@@ -645,11 +641,11 @@ void relink_elements(cell *array, cell **elements, std::size_t count) {
 }
 
 const char *element_key(const cell *array, const cell *element, uint32_t *length) {
-    uint32_t skip = array->name ? array->name_length + 1 : 1;
+    uint32_t skip = array->name_length + 1;
     if (skip > element->name_length)
         skip = element->name_length;
     *length = element->name_length - skip;
-    return element->name + skip;
+    return cell_name(element) + skip;
 }
 
 namespace {

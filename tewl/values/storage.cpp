@@ -90,14 +90,17 @@ char *copy_text(const char *text, std::size_t length) {
 }
 
 cell *allocate_symbol(uint16_t kind, const char *name, std::size_t length) {
+    if (length > NAME_LENGTH_LIMIT)
+        report_error("insufficient memory for string storage");
     std::size_t size = symbol_record_size(length);
     cell *symbol = static_cast<cell *>(is_carved(size) ? carve(size) : checked_malloc(size));
     std::memset(symbol, 0, sizeof(cell));
     symbol->kind = kind;
-    symbol->name = reinterpret_cast<char *>(symbol + 1);
-    std::memcpy(symbol->name, name, length);
-    symbol->name[length] = '\0';
+    char *text = reinterpret_cast<char *>(symbol + 1);
+    std::memcpy(text, name, length);
+    text[length] = '\0';
     symbol->name_length = static_cast<uint32_t>(length);
+    symbol->name_place = NAME_AFTER_RECORD;
     return symbol;
 }
 
@@ -141,7 +144,7 @@ void remember_permanent(cell *c) { permanent_cells.push_back(c); }
 
 void free_permanent_cells() {
     for (cell *c : permanent_cells) {
-        if (c->name == reinterpret_cast<char *>(c + 1)) {
+        if (c->name_place == NAME_AFTER_RECORD) {
             release_symbol(c);
         } else {
             release_contents(c);

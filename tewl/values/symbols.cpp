@@ -116,7 +116,7 @@ name_hash hash_of(const char *name, std::size_t length) {
 }
 
 bool same_name(const cell *symbol, const char *name, std::size_t length) {
-    return symbol->name_length == length && std::memcmp(symbol->name, name, length) == 0;
+    return symbol->name_length == length && std::memcmp(symbol_name(symbol), name, length) == 0;
 }
 
 // The slot holding `name`, or the free slot where it would go.
@@ -134,7 +134,7 @@ uint32_t home_of(index_slot slot, uint32_t mask) {
     if (mask <= HASH_MASK)
         return slot_hash(slot) & mask;
     const cell *symbol = slot_symbol(slot);
-    return hash_of(symbol->name, symbol->name_length).mixed & mask;
+    return hash_of(symbol_name(symbol), symbol->name_length).mixed & mask;
 }
 
 void grow_index() {
@@ -202,7 +202,7 @@ void enter_symbol(cell *symbol, name_hash hash, uint32_t free_at) {
         grow_index();
         free_at = NO_SLOT;
     }
-    uint32_t at = free_at != NO_SLOT ? free_at : find_slot(symbol->name, symbol->name_length, hash.mixed);
+    uint32_t at = free_at != NO_SLOT ? free_at : find_slot(symbol_name(symbol), symbol->name_length, hash.mixed);
     if (index_slots[at])
         hidden_symbols[symbol] = slot_symbol(index_slots[at]);
     else
@@ -216,9 +216,9 @@ void enter_symbol(cell *symbol, name_hash hash, uint32_t free_at) {
 uint32_t slot_of(const cell *symbol, const name_number &number) {
     if (last_slot < index_capacity && slot_symbol(index_slots[last_slot]) == symbol)
         return last_slot;
-    name_hash hash = number.digits ? hash_parts(symbol->name, symbol->name_length, number)
-                                   : hash_of(symbol->name, symbol->name_length);
-    return find_slot(symbol->name, symbol->name_length, hash.mixed);
+    name_hash hash = number.digits ? hash_parts(symbol_name(symbol), symbol->name_length, number)
+                                   : hash_of(symbol_name(symbol), symbol->name_length);
+    return find_slot(symbol_name(symbol), symbol->name_length, hash.mixed);
 }
 
 void set_unset_value(cell *symbol) {

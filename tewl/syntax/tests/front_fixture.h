@@ -137,8 +137,8 @@ inline std::string tree_text(const cell *c) {
     if (!c)
         return "-";
     if (!(c->flags & V_EXPR)) {
-        if (c->name)
-            return (c->kind == PARAM ? "%" : "") + std::string(c->name);
+        if (has_name(c))
+            return (c->kind == PARAM ? "%" : "") + std::string(cell_name(c));
         char number[64];
         if (c->flags & V_INT) {
             std::snprintf(number, sizeof number, "%d", c->value.ival);

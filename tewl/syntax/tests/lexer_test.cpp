@@ -202,7 +202,7 @@ TEST(Lexer, NamesFindSymbols) {
     EXPECT_EQ(next_token(), CONCAT);
     EXPECT_EQ(next_token(), NAME);
     EXPECT_EQ(token_value->kind, VAR);
-    EXPECT_STREQ(token_value->name, "zzz");
+    EXPECT_STREQ(cell_name(token_value), "zzz");
     EXPECT_TRUE(is_unset(token_value));
     reset_symbol_table();
 }

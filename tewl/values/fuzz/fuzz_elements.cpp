@@ -100,7 +100,7 @@ void check(model &m, cell *const arrays[3]) {
     for (int i = 0; i < 3; ++i) {
         auto expected = m.lists[i].begin();
         for (cell *element = arrays[i]->right; element; element = element->right, ++expected) {
-            if (expected == m.lists[i].end() || *expected != element->name)
+            if (expected == m.lists[i].end() || *expected != cell_name(element))
                 std::abort();
             int32_t value = is_unset(element) ? UNSET : value_int(element);
             if (value != m.names[*expected].value)
@@ -125,7 +125,7 @@ void check_symbol_walk(model &m) {
     std::map<std::string, int> seen;
     symbol_cursor cursor;
     while (cell *symbol = next_assigned_variable(cursor)) {
-        std::string name(symbol->name, symbol->name_length);
+        std::string name(cell_name(symbol), symbol->name_length);
         if (name.find('[') != std::string::npos && ++seen[name] > 1)
             std::abort();
     }
@@ -213,8 +213,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         local.kind = ARRAY;
         local.flags = V_STR | V_INTLIKE;
         local.value.sval = empty_string;
-        local.name = const_cast<char *>("a");
+        local.name_elsewhere = "a";
         local.name_length = 1;
+        local.name_place = NAME_ELSEWHERE;
         cell *const arrays[3] = {array_operand(symlookup("a", false)), array_operand(symlookup("b", false)), &local};
         model m;
         choices c{data, data + size};

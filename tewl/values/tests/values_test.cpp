@@ -142,7 +142,7 @@ TEST_F(Values, ElementsAndMembership) {
     EXPECT_EQ(a->kind, ARRAY);  // a test turns it into an array too
     EXPECT_EQ(symlookup("a[x", true), nullptr);
     cell *element = element_reference(a, x, ELEMENT_REFERENCE);
-    EXPECT_STREQ(element->name, "a[x");
+    EXPECT_STREQ(cell_name(element), "a[x");
     EXPECT_EQ(element_reference(a, x, ELEMENT_TEST), true_cell);
     EXPECT_EQ(element_reference(a, x, ELEMENT_REFERENCE), element);
 
@@ -200,7 +200,7 @@ TEST_F(Values, Symtab) {
     std::vector<std::string> names;
     symbol_cursor cursor;
     while (cell *v = next_assigned_variable(cursor))
-        names.push_back(v->name);
+        names.push_back(cell_name(v));
     // Buckets in order: "x" (120) before "a[1" (97+91+49=237) and the
     // integers NF NR FNR ARGC; the never-assigned name is left out.
     std::vector<std::string> expected = {"x", "a[1"};
@@ -230,7 +230,7 @@ TEST_F(Values, SymtabCursorSurvivesDeletion) {
     int seen = 0;
     while (cell *v = next_assigned_variable(cursor)) {
         ++seen;
-        if (std::string(v->name) == "a[21")
+        if (std::string(cell_name(v)) == "a[21")
             delete_element(element_reference(a, text("12"), ELEMENT_REFERENCE));
     }
     EXPECT_GT(seen, 1);
