@@ -101,6 +101,7 @@ enum comparison_shape : uint16_t {
     SHAPE_GENERAL,                    // comparison_holds, unless both operands hold integers
     SHAPE_RECORD_LENGTH_VS_INTEGER,   // length($0) against an integer constant
     SHAPE_LENGTH_VS_INTEGER,          // any other length(...) against an integer constant
+    SHAPE_GETLINE_VS_INTEGER,         // getline against an integer constant: (getline line) > 0
 };
 
 inline bool is_integer_constant(const cell *c) {
@@ -109,7 +110,11 @@ inline bool is_integer_constant(const cell *c) {
 
 [[gnu::noinline]] uint16_t decided_shape(const cell *node) {
     const cell *left = node->left;
-    if (!is_integer_constant(node->right) || !is_length_call(left))
+    if (!is_integer_constant(node->right))
+        return SHAPE_GENERAL;
+    if (left->kind == GETLINE)
+        return SHAPE_GETLINE_VS_INTEGER;
+    if (!is_length_call(left))
         return SHAPE_GENERAL;
     const cell *argument = left->right;
     if (argument && argument->kind == FIELD && is_integer_constant(argument->left) &&
@@ -122,6 +127,12 @@ inline bool is_integer_constant(const cell *c) {
 // keeps the fast paths of the callers free of frame work.
 [[gnu::noinline]] bool length_comparison_holds(cell *node) {
     return order_satisfies(node->kind, integer_order(length_call_result(node->left), node->right->value.ival));
+}
+
+// getline's result compared with an integer constant, without making a value.
+[[gnu::noinline]] bool getline_comparison_holds(cell *node) {
+    current_node = node->left;
+    return order_satisfies(node->kind, integer_order(getline_result(node->left), node->right->value.ival));
 }
 
 // Two integers compared, when both operands (variables or constants, a
@@ -176,6 +187,9 @@ inline bool integers_compared(cell *node, bool *holds) {
             break;
         case SHAPE_LENGTH_VS_INTEGER:
             *holds = length_comparison_holds(node);
+            return true;
+        case SHAPE_GETLINE_VS_INTEGER:
+            *holds = getline_comparison_holds(node);
             return true;
         case SHAPE_UNDECIDED:   // the general way gives the first result
             node->shape = decided_shape(node);

@@ -246,7 +246,12 @@ extern in_stream *main_input;    // the current main input, or null
 
 // 1 record read, 0 end of input, -1 error at end.  `stream` null: the main input.
 int readrecord(char *dest, uint32_t *length, in_stream *stream);
-bool read_main_record();   // the next record of the main input into $0
+// The next record of the main input into $0 (the record loop's read and
+// plain getline's); one that lies whole in the buffer is used where it lies.
+bool read_main_record();
+// The next record of a redirected stream into $0, NR and FNR unchanged:
+// readrecord's result.
+int read_record_from(in_stream *stream);
 void count_main_records(uint32_t count);   // NR and FNR grow by `count` records
 // For a program that prints records unchanged: writes the whole records in
 // the main input's buffer, all but the last, to standard output and counts
@@ -292,7 +297,8 @@ inline bool is_length_call(const cell *node) {
 // length's number for an operand that needs only the number, with the
 // temporaries held as call_builtin holds them.  Of a field numbered by a
 // constant or an integer variable (length($0), length($i)), the commonest,
-// it is the field's length read at once, without the argument walk.
+// it is the field's length read at once, without the argument walk; of a
+// variable holding a string, its length.
 inline int32_t length_call_result(cell *node) {
     const cell *argument = node->right;
     if (argument && argument->kind == FIELD && field_number_known(argument)) {
@@ -306,6 +312,8 @@ inline int32_t length_call_result(cell *node) {
         --hold_count;
         return static_cast<int32_t>(length);
     }
+    if (argument && argument->kind == VAR && (argument->flags & V_REPRESENTATION) == V_STR)
+        return static_cast<int32_t>(argument->length);   // a variable holding a string
     current_node = node;
     ++hold_count;
     int32_t result = length_result(node);
@@ -414,6 +422,8 @@ void format_real(const char *format, uint32_t format_length, double value, text_
 // Out of line, as the statements of loops.h are.
 [[gnu::noinline]] void run_print(cell *node);
 [[gnu::noinline]] void run_printf(cell *node);
+// getline's result, 1, 0 or -1, without making a value; run_getline's as a value.
+int getline_result(cell *node);
 cell *run_getline(cell *node);
 // close(name): 0 when closed; false when no entry of that name is open.
 bool close_named_stream(const char *name, uint32_t length);

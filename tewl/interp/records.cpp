@@ -91,28 +91,42 @@ int readrecord(char *dest, uint32_t *length, in_stream *stream) {
     return 1;
 }
 
-// The record loop's read.  A record that lies whole in the main input's
-// buffer is used where it lies, its separator overwritten by the NUL that
-// ends it: one search and no copy.  Any other goes through readrecord.
+namespace {
+
+// A record that lies whole in the stream's buffer becomes $0 where it
+// lies, its separator overwritten by the NUL that ends it: one search and
+// no copy.  False for any other, which the caller reads with readrecord.
+inline bool take_record_in_place(in_stream *in) {
+    if (record_end < 0)
+        return false;
+    char *start = in->buffer + in->position;
+    std::size_t count = in->end - in->position;
+    if (count > RECORD_LIMIT)
+        count = RECORD_LIMIT;   // a longer record is cut as readrecord cuts it
+    char *found = static_cast<char *>(std::memchr(start, record_end, count));
+    if (!found)
+        return false;
+    protect_record_values();
+    *found = '\0';
+    in->position += static_cast<std::size_t>(found - start) + 1;
+    record_text = start;
+    record_holder = in;
+    take_record(static_cast<uint32_t>(found - start));
+    return true;
+}
+
+} // namespace
+
 bool read_main_record() {
-    in_stream *in = main_input;
-    if (in && record_end >= 0) {
-        char *start = in->buffer + in->position;
-        std::size_t count = in->end - in->position;
-        if (count > RECORD_LIMIT)
-            count = RECORD_LIMIT;   // a longer record is cut as readrecord cuts it
-        if (char *found = static_cast<char *>(std::memchr(start, record_end, count))) {
-            protect_record_values();
-            *found = '\0';
-            in->position += static_cast<std::size_t>(found - start) + 1;
-            record_text = start;
-            record_holder = in;
-            count_records_read(1);
-            take_record(static_cast<uint32_t>(found - start));
-            return true;
-        }
+    if (main_input && take_record_in_place(main_input)) {
+        count_records_read(1);
+        return true;
     }
     return readrecord(literal_buffer, nullptr, nullptr) > 0;
+}
+
+int read_record_from(in_stream *stream) {
+    return take_record_in_place(stream) ? 1 : readrecord(literal_buffer, nullptr, stream);
 }
 
 void clear_record() {

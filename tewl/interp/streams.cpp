@@ -55,21 +55,21 @@ in_stream *open_input(uint16_t kind, const char *name) {
     return handle < 0 ? nullptr : open_input_handle(handle);
 }
 
-// The stream a redirection names: the open entry of that kind and name, or
-// a newly opened one.  Null for an input that cannot be opened.
-stream_entry *find_stream(cell *redirection, bool output) {
-    uint16_t kind = redirection->kind;
-    if (kind == APPENDFILE)
-        kind = TOFILE;
-    uint32_t length;
-    const char *text = exprstring(redirection->left, &length);
+bool names_open_stream(const stream_entry &entry, uint16_t kind, const char *text, uint32_t length) {
+    return !is_free(entry) && !entry.closing && entry.kind == kind && entry.name_length == length &&
+           std::memcmp(entry.name, text, length) == 0;
+}
+
+// The open entry of that kind and name, or a newly opened one.  Null for
+// an input that cannot be opened.  Out of line: find_stream's callers
+// mostly find the entry they found last.
+[[gnu::noinline]] stream_entry *open_stream(uint16_t kind, const char *text, uint32_t length, cell *redirection, bool output) {
     stream_entry *free_entry = nullptr;
     for (stream_entry &entry : stream_table) {
         if (is_free(entry)) {
             if (!free_entry)
                 free_entry = &entry;
-        } else if (!entry.closing && entry.kind == kind && entry.name_length == length &&
-                   std::memcmp(entry.name, text, length) == 0) {
+        } else if (names_open_stream(entry, kind, text, length)) {
             return &entry;
         }
     }
@@ -106,6 +106,33 @@ stream_entry *find_stream(cell *redirection, bool output) {
     free_entry->name = name;
     free_entry->name_length = length;
     return free_entry;
+}
+
+// A redirection's file name or command: a string constant or variable
+// read where it lies, anything else by exprstring.
+inline const char *name_text(cell *name, uint32_t *length) {
+    if ((name->kind == VALUE || name->kind == VAR) && (name->flags & V_REPRESENTATION) == V_STR) {
+        *length = name->length;
+        return name->value.sval;
+    }
+    return exprstring(name, length);
+}
+
+// The stream a redirection names.  The entry it found last is kept on its
+// node and tried first: a loop reads or writes one stream again and again,
+// and no other open entry can bear the same kind and name.
+inline stream_entry *find_stream(cell *redirection, bool output) {
+    uint16_t kind = redirection->kind;
+    if (kind == APPENDFILE)
+        kind = TOFILE;
+    uint32_t length;
+    const char *text = name_text(redirection->left, &length);
+    auto *last = static_cast<stream_entry *>(redirection->value.pointer);
+    if (last && names_open_stream(*last, kind, text, length))
+        return last;
+    stream_entry *entry = open_stream(kind, text, length, redirection, output);
+    redirection->value.pointer = entry;
+    return entry;
 }
 
 // Closes the entry's stream and frees the entry; with `report`, a failure
@@ -274,37 +301,71 @@ void run_printf(cell *node) {
         report_syserror("error on printf");
 }
 
-cell *run_getline(cell *node) {
-    cell *redirection = node->right;
-    in_stream *stream = nullptr;
-    if (!redirection) {
-        if (phase == END)
-            report_error("unredirected getline in END action");
-        if (!main_input && !next_main_input())
-            return make_int(-1);
-    } else {
+namespace {
+
+// getline's input: the redirection's stream, or null for the main input
+// (opened first when none is open).  False when there is none to read.
+inline bool getline_stream(cell *node, in_stream **stream) {
+    if (cell *redirection = node->right) {
         stream_entry *entry = find_stream(redirection, false);
-        if (!entry)
-            return make_int(-1);
-        stream = entry->input;
+        *stream = entry ? entry->input : nullptr;
+        return entry;
     }
+    if (phase == END)
+        report_error("unredirected getline in END action");
+    *stream = nullptr;
+    return main_input || next_main_input();
+}
+
+// getline's variable takes the line as a plain string: a plain variable
+// (or a parameter's) directly, as the assignment would store it; anything
+// else, and RS, FS and the like, by the assignment.
+inline void store_line(cell *target, const char *text, uint32_t length, unsigned options) {
+    cell *variable = scalar_variable(target);
+    if (variable && !(variable->flags & V_SPECIAL))
+        store_text_copy(variable, text, length);
+    else
+        store_value(target, make_string(text, length, options));
+}
+
+// getline's variable takes a line read by readrecord (one that does not
+// lie whole in the buffer, or any line for an element or a field): the
+// empty string at the end of the input.
+[[gnu::noinline]] int read_line_into(cell *target, in_stream *stream, bool stored_at_once) {
+    static char line[RECORD_SIZE];
+    uint32_t length = 0;
+    int result = readrecord(line, &length, stream);
+    store_line(target, line, result > 0 ? length : 0, stored_at_once ? 0u : unsigned{S_COPY});
+    return result;
+}
+
+} // namespace
+
+int getline_result(cell *node) {
+    in_stream *stream;
+    if (!getline_stream(node, &stream))
+        return -1;
     cell *target = node->left;
     if (!target)
-        return make_int(readrecord(literal_buffer, nullptr, stream));
+        return stream ? read_record_from(stream) : read_main_record();
     // A variable takes its copy at once, from where the line lies in the
     // stream's buffer when it lies whole there; an element or a field first
     // evaluates its subscript or number, which may read lines itself.
     bool stored_at_once = target->kind == VAR || target->kind == PARAM;
     const char *text;
-    uint32_t length = 0;
-    if (stored_at_once && stream && take_buffered_record(stream, &text, &length)) {
-        store_value(target, make_string(text, length, 0));
-        return true_cell;
+    uint32_t length;
+    if (stored_at_once && take_buffered_record(stream ? stream : main_input, &text, &length)) {
+        if (!stream)
+            count_main_records(1);
+        store_line(target, text, length, 0);
+        return 1;
     }
-    static char line[RECORD_SIZE];
-    int result = readrecord(line, &length, stream);
-    store_value(target, make_string(line, result > 0 ? length : 0, stored_at_once ? 0u : unsigned{S_COPY}));
-    return make_int(result);
+    return read_line_into(target, stream, stored_at_once);
+}
+
+cell *run_getline(cell *node) {
+    int result = getline_result(node);
+    return result == 1 ? true_cell : result == 0 ? false_cell : make_int(result);
 }
 
 bool close_named_stream(const char *name, uint32_t length) {
