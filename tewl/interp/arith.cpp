@@ -77,6 +77,9 @@ inline bool plain_number(const cell *leaf, bool as_real, number *n) {
     return false;
 }
 
+number value_number(cell *value, bool as_real);
+number call_number(cell *call, bool as_real);
+
 // An operand's number.  `as_real`: the other operand already made the
 // operation real, so the operand is converted as a real whatever it is.
 number operand_number(cell *operand, bool as_real) {
@@ -104,7 +107,15 @@ number operand_number(cell *operand, bool as_real) {
         int32_t length = length_call_result(operand);
         return as_real ? real_number(length) : integer_number(length);
     }
-    cell *value = operand->kind == BUILTIN ? call_builtin(operand) : operand_value(operand);
+    if (operand->kind == CALL)
+        return call_number(operand, as_real);
+    return value_number(operand->kind == BUILTIN ? call_builtin(operand) : operand_value(operand), as_real);
+}
+
+// A call's value as a number, read before any other call can change it.
+[[gnu::noinline]] number call_number(cell *call, bool as_real) { return value_number(call_result(call), as_real); }
+
+number value_number(cell *value, bool as_real) {
     if (as_real || is_real(value))
         return real_number((value->flags & V_REAL) ? value->value.rval : value_real(value));
     return integer_number((value->flags & V_INT) ? value->value.ival : value_int(value));

@@ -202,6 +202,19 @@ inline bool integers_compared(cell *node, bool *holds) {
     return true;
 }
 
+// A call's value as a comparison operand, which must outlive the other
+// operand's calls: a number is kept in `number`.
+[[gnu::noinline]] cell *kept_call_result(cell *call, cell &number) {
+    cell *value = call_result(call);
+    if (value->kind == VALUE && !(value->flags & V_STR)) {
+        number.kind = VALUE;
+        number.flags = value->flags;
+        number.value = value->value;
+        return &number;
+    }
+    return value;
+}
+
 // A comparison operand: a constant or variable as it is, a call of length
 // as its number in `number` (no temporary is made for it), anything else
 // as soft_value gives it.
@@ -214,6 +227,8 @@ inline cell *comparison_operand(cell *c, cell &number) {
         number.flags = V_INT | V_INTLIKE;
         return &number;
     }
+    if (c->kind == CALL)
+        return kept_call_result(c, number);
     return soft_value(c);
 }
 
@@ -505,7 +520,7 @@ bool exprcond(cell *node) {
         release_temporaries();
     if (is_comparison(node))
         return comparison_truth<false>(node);
-    cell *value = operand_value(node);
+    cell *value = node->kind == CALL ? call_result(node) : operand_value(node);
     if (value->flags & (V_INT | V_INTLIKE))
         return value_int(value) != 0;
     if (value->flags & (V_REAL | V_REALLIKE))

@@ -31,25 +31,27 @@ struct binding_slot {
 // no text, no elements.
 class binding_stack {
 public:
-    binding_stack() { blocks_.push_back(new_block(BLOCK_SLOTS)); }
+    binding_stack() {
+        blocks_.push_back(new_block(BLOCK_SLOTS));
+        enter_block(0);
+    }
     // `count` side-by-side slots for the formals of a call.
     binding_slot *take(std::size_t count) {
-        block *current = &blocks_[current_];
-        if (current->capacity - current->used < count)
-            current = next_block(count);
-        binding_slot *slots = current->slots + current->used;
-        current->used += count;
+        if (static_cast<std::size_t>(limit_ - top_) < count)
+            next_block(count);
+        binding_slot *slots = top_;
+        top_ += count;
         return slots;
     }
     // Gives back the `count` slots that take gave last.
     void give_back(std::size_t count) {
-        block &current = blocks_[current_];
-        current.used -= count;
-        if (current.used == 0 && current_ > 0)
-            --current_;
+        top_ -= count;
+        if (top_ == base_ && current_ > 0)
+            previous_block();
     }
     // The slots in use, newest first, for `visit`, until it returns false.
     template <typename visitor> void visit_newest_first(visitor visit) {
+        blocks_[current_].used = static_cast<std::size_t>(top_ - base_);
         for (std::size_t b = current_ + 1; b-- > 0;)
             for (std::size_t i = blocks_[b].used; i-- > 0;)
                 if (!visit(blocks_[b].slots[i]))
@@ -58,54 +60,156 @@ public:
     // Every slot in use, newest first, for `visit` (which leaves it unused).
     template <typename visitor> void give_back_all(visitor visit) {
         for (;;) {
-            block &current = blocks_[current_];
-            while (current.used)
-                visit(current.slots[--current.used]);
+            while (top_ != base_)
+                visit(*--top_);
             if (current_ == 0)
                 return;
-            --current_;
+            previous_block();
         }
     }
 
 private:
     static constexpr std::size_t BLOCK_SLOTS = 64;
+    // A block's slots; `used` counts those in use while a later block is
+    // the current one (the current block's end in use is top_).
     struct block {
         binding_slot *slots;
         std::size_t capacity, used;
     };
     static block new_block(std::size_t capacity) { return {new binding_slot[capacity](), capacity, 0}; }
+    void enter_block(std::size_t index) {
+        current_ = index;
+        base_ = blocks_[index].slots;
+        top_ = base_ + blocks_[index].used;
+        limit_ = base_ + blocks_[index].capacity;
+    }
     // Moves on to the block after the current one, made (or remade) with
     // room for `count` slots.
-    [[gnu::noinline]] block *next_block(std::size_t count) {
-        ++current_;
+    [[gnu::noinline]] void next_block(std::size_t count) {
+        blocks_[current_].used = static_cast<std::size_t>(top_ - base_);
+        std::size_t next = current_ + 1;
         std::size_t capacity = count > BLOCK_SLOTS ? count : BLOCK_SLOTS;
-        if (current_ == blocks_.size()) {
+        if (next == blocks_.size()) {
             blocks_.push_back(new_block(capacity));
-        } else if (blocks_[current_].capacity < count) {
-            delete[] blocks_[current_].slots;
-            blocks_[current_] = new_block(capacity);
+        } else if (blocks_[next].capacity < count) {
+            delete[] blocks_[next].slots;
+            blocks_[next] = new_block(capacity);
         }
-        return &blocks_[current_];
+        blocks_[next].used = 0;
+        enter_block(next);
     }
+    // The current block is empty: back to the one before it.
+    [[gnu::noinline]] void previous_block() { enter_block(current_ - 1); }
+
+    binding_slot *top_, *base_, *limit_;   // the current block's next free slot, first slot, end
     std::vector<block> blocks_;
     std::size_t current_ = 0;
 };
 // Kept to the very end: a run that stops inside calls (an error, exit)
 // leaves their bindings in use until the process is gone.
 binding_stack &bindings = *new binding_stack;
-cell *return_value;
 
-// A slot's binding made afresh, for `formal`, of `kind`.
-cell *new_binding(binding_slot &slot, uint16_t kind, const cell *formal) {
+// A function's formals in order, read off its definition on its first
+// call and kept on the definition (the tree never changes while running).
+struct formal_list {
+    std::size_t count;
+    cell **formals;
+};
+
+std::size_t count_formals(cell *formals) {
+    std::size_t count = 0;
+    while (next_list_item(formals))
+        ++count;
+    return count;
+}
+
+[[gnu::noinline]] formal_list *list_formals(cell *definition) {
+    auto *list = new formal_list;   // kept with the tree, to the end
+    list->count = count_formals(definition->left);
+    list->formals = new cell *[list->count + 1];
+    cell *rest = definition->left;
+    for (std::size_t i = 0; i < list->count; ++i)
+        list->formals[i] = next_list_item(rest);
+    definition->value.pointer = list;
+    return list;
+}
+
+inline formal_list *formals_of(cell *definition) {
+    auto *list = static_cast<formal_list *>(definition->value.pointer);
+    return list ? list : list_formals(definition);
+}
+
+// What the last return statement left for its call: a value cell, or
+// returned_number when the value is a number (which needs no temporary).
+// Read by the call before anything else can run.
+cell *returned;
+cell returned_number = [] {
+    cell c{};
+    c.kind = VALUE;
+    c.flags = V_INT | V_INTLIKE;
+    return c;
+}();
+
+void return_number(number n) {
+    if (n.real) {
+        returned_number.flags = V_REAL | V_REALLIKE;
+        returned_number.value.rval = n.value;
+    } else {
+        returned_number.flags = V_INT | V_INTLIKE;
+        returned_number.value.ival = n.integer;
+    }
+    returned = &returned_number;
+}
+
+// A slot's binding made afresh, for `formal`, of `kind`, holding the
+// never-assigned value.  A free slot holds no text, elements or table, so
+// only the fields a value sets are set again.
+inline cell *new_binding(binding_slot &slot, uint16_t kind, const cell *formal) {
     cell *binding = &slot.binding;
-    std::memset(binding, 0, sizeof(cell));
     binding->kind = kind;
     binding->flags = V_STR | V_INTLIKE;
     binding->value.sval = empty_string;
+    binding->length = 0;
+    binding->link = nullptr;
+    binding->right = nullptr;
+    binding->left = nullptr;
     binding->name_elsewhere = cell_name(formal);
     binding->name_length = formal->name_length;
     binding->name_place = NAME_ELSEWHERE;
     return binding;
+}
+
+// A value made just now for one use (a concatenation's or a built-in's
+// new text): its text can be taken over instead of copied.
+inline bool is_fresh_text(const cell *value, const cell *made_by) {
+    return value->kind == VALUE && (value->flags & (V_OWNED | V_STR)) == (V_OWNED | V_STR) &&
+           (made_by->kind == CONCAT || made_by->kind == BUILTIN);
+}
+
+// A binding's copy of a string whose text lasts as long as the program
+// (a constant of the program, or a caller's binding that holds such a
+// text): the text is shared, not copied.
+inline void share_lasting_text(cell *binding, const cell *value) {
+    binding->value.sval = value->value.sval;
+    binding->length = value->length;
+    binding->flags = value->flags & (V_STR | V_NUMERIC);
+}
+
+inline bool holds_lasting_text(const cell *c) { return (c->flags & (V_STR | V_OWNED)) == V_STR; }
+
+// A number or string value stored into a fresh binding, as assigncell
+// would store it.
+void bind_value(cell *binding, cell *value, const cell *made_by) {
+    if (value->flags & (V_INT | V_REAL)) {
+        binding->value = value->value;
+        binding->flags = value->flags & ~(V_SPECIAL | V_LINKED | V_OWNED | V_EXPR | V_RANGE_ON);
+    } else if (is_fresh_text(value, made_by)) {
+        share_lasting_text(binding, value);
+        binding->flags |= V_OWNED;
+        value->flags &= ~V_OWNED;
+    } else {
+        assigncell(binding, value);
+    }
 }
 
 // The binding a formal receives for one actual argument (or none).
@@ -114,27 +218,12 @@ void bind_argument(binding_slot &slot, const cell *formal, cell *actual) {
         new_binding(slot, VAR, formal);
         return;
     }
-    if (actual->kind == PARAM) {
-        cell *caller = actual->right;
-        cell *binding = new_binding(slot, caller->kind, formal);
-        binding->link = caller->link ? caller->link : caller;
-        if (caller->kind != ARRAY)
-            assigncell(binding, caller);
-        return;
-    }
-    if (actual->kind == ARRAY) {
-        cell *binding = new_binding(slot, ARRAY, formal);
-        binding->link = actual;
-        return;
-    }
-    cell *binding = new_binding(slot, VAR, formal);
-    if (actual->kind == VAR)
-        binding->link = actual;
-    if (actual->kind >= ADD && actual->kind <= MOD && (actual->flags & V_EXPR)) {
+    uint16_t kind = actual->kind;
+    if (kind >= ADD && kind <= MOD) {
         // f(n - 1): the number goes into the binding without a temporary.
+        cell *binding = new_binding(slot, VAR, formal);
         current_node = actual;
-        // The binding is fresh: it owns no text and is no special variable.
-        number n = arithmetic_number(actual->kind, actual->left, actual->right);
+        number n = arithmetic_number(kind, actual->left, actual->right);
         if (n.real) {
             binding->flags = V_REAL | V_REALLIKE;
             binding->value.rval = n.value;
@@ -144,16 +233,32 @@ void bind_argument(binding_slot &slot, const cell *formal, cell *actual) {
         }
         return;
     }
-    cell *value = operand_value(actual);
-    if (value->kind == ARRAY)
-        value = unset_cell;
-    if (value->flags & (V_INT | V_REAL)) {
-        // A number, as assigncell would store it into a fresh binding.
-        binding->value = value->value;
-        binding->flags = value->flags & ~(V_SPECIAL | V_LINKED | V_OWNED | V_EXPR | V_RANGE_ON);
-    } else {
-        assigncell(binding, value);
+    if (kind == PARAM) {
+        cell *caller = actual->right;
+        cell *binding = new_binding(slot, caller->kind, formal);
+        binding->link = caller->link ? caller->link : caller;
+        if (caller->kind == ARRAY)
+            return;
+        if (holds_lasting_text(caller))
+            share_lasting_text(binding, caller);
+        else
+            bind_value(binding, caller, actual);
+        return;
     }
+    if (kind == ARRAY) {
+        cell *binding = new_binding(slot, ARRAY, formal);
+        binding->link = actual;
+        return;
+    }
+    cell *binding = new_binding(slot, VAR, formal);
+    if (kind == VALUE && holds_lasting_text(actual)) {
+        share_lasting_text(binding, actual);   // a string constant
+        return;
+    }
+    if (kind == VAR)
+        binding->link = actual;
+    cell *value = kind == CALL ? call_result(actual) : operand_value(actual);
+    bind_value(binding, value->kind == ARRAY ? unset_cell : value, actual);
 }
 
 // Restores the slot's formal and frees what its binding holds: the slot
@@ -169,16 +274,128 @@ void unbind(binding_slot &slot) {
     binding->kind = VAR;
 }
 
-std::size_t count_formals(cell *formals) {
-    std::size_t count = 0;
-    while (next_list_item(formals))
-        ++count;
-    return count;
+// The value a call gives its caller, settled before its bindings go: a
+// number as returned_number, a binding's own text handed over to a
+// temporary, any other variable's value copied.
+cell *settled_value(cell *value, const binding_slot *frame, std::size_t count) {
+    if (value->kind == VALUE)
+        return value;   // a temporary, a constant or returned_number
+    if (value->flags & (V_INT | V_REAL)) {
+        returned_number.flags = value->flags & (V_INT | V_REAL | V_NUMERIC);
+        returned_number.value = value->value;
+        return &returned_number;
+    }
+    auto at = reinterpret_cast<uintptr_t>(value), first = reinterpret_cast<uintptr_t>(frame);
+    bool own_binding = at - first < count * sizeof(binding_slot);
+    if (own_binding && (value->flags & V_STR)) {
+        cell *handed = make_string(value->value.sval, value->length, 0);
+        handed->flags = value->flags & (V_STR | V_NUMERIC | V_OWNED);
+        value->flags &= ~V_OWNED;
+        return handed;
+    }
+    return assigncell(make_int(0), value);
+}
+
+[[noreturn, gnu::noinline, gnu::cold]] void refuse_call(const cell *function) {
+    if (!function)
+        report_error("impossible function call");
+    if (function->kind != CALL || !function->value.function)
+        report_error("variable \"%s\" cannot be used as a function", cell_name(function));
+    report_error("function \"%s\" nesting level > %u", cell_name(function), CALL_DEPTH_LIMIT);
+}
+
+// Runs the call and returns its value (settled_value's); `code` receives
+// the completion code of its body.  As a statement of its own, the call
+// passes a `next` in its body on as NEXT (when its caller could), so that
+// it needs no unwinding.
+cell *run_call(cell *node, bool as_statement, int *code) {
+    cell *function = node->left;
+    if (!function || function->kind != CALL || !function->value.function || call_depth >= CALL_DEPTH_LIMIT)
+        refuse_call(function);
+    cell *definition = function->value.function;
+    const formal_list *list = formals_of(definition);
+    std::size_t count = list->count;
+    cell *const *formals = list->formals;
+
+    // Every argument is evaluated before any formal is rebound, so an
+    // argument that names a parameter sees the caller's value.
+    binding_slot *frame = bindings.take(count);
+    cell *actuals = node->right;
+    for (std::size_t i = 0; i < count; ++i)
+        bind_argument(frame[i], formals[i], next_list_item(actuals));
+    for (std::size_t i = 0; i < count; ++i) {
+        frame[i].formal = formals[i];
+        frame[i].saved = formals[i]->right;
+        formals[i]->right = &frame[i].binding;
+    }
+
+    bool outer_can_return = next_can_return;
+    next_can_return = as_statement && outer_can_return;
+    ++call_depth;
+    *code = runstmts(definition->right);
+    cell *result = *code == RETURN ? settled_value(returned, frame, count) : false_cell;
+    for (std::size_t i = count; i-- > 0;)
+        unbind(frame[i]);
+    bindings.give_back(count);
+    --call_depth;
+    next_can_return = outer_can_return;
+    current_node = node;
+    return result;
+}
+
+// The value of a return statement's expression, into `returned`: a
+// conditional's branch taken, arithmetic as a number, a call's value
+// handed on as it came.
+cell *returned_value(cell *expression) {
+    for (;;) {
+        uint16_t kind = expression->kind;
+        if (kind == COND) {
+            current_node = expression;
+            cell *branches = expression->right;
+            if (!branches || branches->kind != COLON)
+                report_error("internal execution tree error at \"%s\"", "?:");
+            expression = exprcond(expression->left) ? branches->left : branches->right;
+            continue;
+        }
+        if (kind >= ADD && kind <= MOD) {
+            current_node = expression;
+            return_number(arithmetic_number(kind, expression->left, expression->right));
+            return returned;
+        }
+        if (kind == CALL)
+            return call_result(expression);
+        return operand_value(expression);
+    }
 }
 
 } // namespace
 
-void set_return_value(cell *value) { return_value = value; }
+int run_return(cell *statement) {
+    if (call_depth == 0)
+        report_error("return outside of a function");
+    returned = statement->left ? returned_value(statement->left) : false_cell;
+    return RETURN;
+}
+
+cell *call_result(cell *node) {
+    int code;
+    current_node = node;
+    return run_call(node, false, &code);
+}
+
+// Out of line, so that exprreduce reaches it by a jump.
+[[gnu::noinline]] cell *callfunc(cell *node) {
+    cell *value = call_result(node);
+    if (value != &returned_number)
+        return value;
+    return (value->flags & V_REAL) ? make_real(value->value.rval) : make_int(value->value.ival);
+}
+
+int call_statement(cell *node) {
+    int code;
+    run_call(node, true, &code);
+    return code == NEXT ? NEXT : 0;
+}
 
 void parameters_become_array(cell *variable) {
     // Only the bindings made after a binding can stand for it, so the walk
@@ -191,63 +408,6 @@ void parameters_become_array(cell *variable) {
             binding->kind = ARRAY;
         return true;
     });
-}
-
-namespace {
-
-// Runs the call; `code` receives the completion code of its body.  As a
-// statement of its own, the call passes a `next` in its body on as NEXT
-// (when its caller could), so that it needs no unwinding.
-cell *run_call(cell *node, bool as_statement, int *code) {
-    cell *function = node->left;
-    if (!function)
-        report_error("impossible function call");
-    if (function->kind != CALL || !function->value.function)
-        report_error("variable \"%s\" cannot be used as a function", cell_name(function));
-    if (call_depth >= CALL_DEPTH_LIMIT)
-        report_error("function \"%s\" nesting level > %u", cell_name(function), CALL_DEPTH_LIMIT);
-    cell *definition = function->value.function;
-
-    // Every argument is evaluated before any formal is rebound, so an
-    // argument that names a parameter sees the caller's value.
-    std::size_t count = count_formals(definition->left);
-    binding_slot *frame = bindings.take(count);
-    cell *formals = definition->left, *actuals = node->right;
-    for (binding_slot *slot = frame; cell *formal = next_list_item(formals); ++slot)
-        bind_argument(*slot, formal, next_list_item(actuals));
-    formals = definition->left;
-    for (binding_slot *slot = frame; slot != frame + count; ++slot) {
-        slot->formal = next_list_item(formals);
-        slot->saved = slot->formal->right;
-        slot->formal->right = &slot->binding;
-    }
-
-    bool outer_can_return = next_can_return;
-    next_can_return = as_statement && outer_can_return;
-    ++call_depth;
-    *code = runstmts(definition->right);
-    cell *result = *code == RETURN ? return_value : false_cell;
-    for (binding_slot *slot = frame + count; slot != frame;)
-        unbind(*--slot);
-    bindings.give_back(count);
-    --call_depth;
-    next_can_return = outer_can_return;
-    current_node = node;
-    return result;
-}
-
-} // namespace
-
-// Out of line, so that exprreduce reaches it by a jump.
-[[gnu::noinline]] cell *callfunc(cell *node) {
-    int code;
-    return run_call(node, false, &code);
-}
-
-int call_statement(cell *node) {
-    int code;
-    run_call(node, true, &code);
-    return code == NEXT ? NEXT : 0;
 }
 
 void abandon_calls() {

@@ -129,6 +129,10 @@ void runpacts(cell *items);
 // (echo_whole_records may then run).
 bool prints_records_unchanged(cell *items);
 cell *callfunc(cell *node);
+// The value of a call for a use that reads it at once (an operand's
+// number, a condition, a store into a variable or binding): valid only
+// until the next call, as it may be a cell that every call's number uses.
+cell *call_result(cell *node);
 // A call that is a statement of its own: NEXT when a `next` in it (or in
 // the calls it makes the same way) ended the record's pass, else 0.
 [[gnu::noinline]] int call_statement(cell *node);

@@ -17,7 +17,8 @@
 void clear_array(cell *array);
 // Ends the for-in loops that walk the array (its elements are replaced).
 void end_walks(cell *array);
-void set_return_value(cell *value);
+// RETURN: leaves the expression's value for the call (functions.cpp).
+[[gnu::noinline]] int run_return(cell *statement);
 // Forgets the for-in loops in progress (next and exit leave them).
 void abandon_walks();
 // The array a parameter or array operand works on, for delete, split and

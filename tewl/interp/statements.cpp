@@ -46,21 +46,6 @@ int run_if(cell *statement) {
     return chosen ? runstmts(chosen) : 0;
 }
 
-int run_return(cell *statement) {
-    if (call_depth == 0)
-        report_error("return outside of a function");
-    cell *value = statement->left ? operand_value(statement->left) : false_cell;
-    // A variable's value is copied: a parameter's binding goes with the call.
-    if (value->kind != VALUE) {
-        if ((value->flags & (V_INT | V_REAL | V_NUMERIC)) == (V_INT | V_INTLIKE))
-            value = make_int(value->value.ival);
-        else
-            value = assigncell(make_int(0), value);
-    }
-    set_return_value(value);
-    return RETURN;
-}
-
 int run_statement(cell *statement) {
     switch (statement->kind) {
     case PRINT:

@@ -34,18 +34,29 @@ char *short_text_room(const cell *c, std::size_t length) {
     return pool_texts[(at - first) / sizeof(cell)];
 }
 
-cell *new_cell(uint16_t kind) {
-    cell *c;
-    if (!running) {
-        c = allocate_cell(true);
-    } else if (temporary_pool_used < TEMPORARY_POOL_SIZE) {
-        c = &pool[temporary_pool_used++];
-        std::memset(c, 0, sizeof(cell));
-    } else {
-        c = allocate_cell(false);
+namespace {
+
+// A permanent cell before running, a temporary on the overflow list once
+// the pool is used up: out of line, so that taking a pool cell saves no
+// registers.
+[[gnu::noinline]] cell *new_cell_outside_pool(uint16_t kind) {
+    cell *c = allocate_cell(!running);
+    if (running) {
         c->link = temporary_overflow_list;
         temporary_overflow_list = c;
     }
+    c->kind = kind;
+    return c;
+}
+
+} // namespace
+
+// Out of line, as its callers are many: what is inlined is the call.
+[[gnu::noinline]] cell *new_cell(uint16_t kind) {
+    if (!running || temporary_pool_used >= TEMPORARY_POOL_SIZE)
+        return new_cell_outside_pool(kind);
+    cell *c = &pool[temporary_pool_used++];
+    std::memset(c, 0, sizeof(cell));
     c->kind = kind;
     return c;
 }

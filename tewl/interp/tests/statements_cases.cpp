@@ -181,6 +181,24 @@ TEST(TewlStatements, Functions) {
         {"a parameter bound to an array in arithmetic",
          "function f(a) { return a - 1 } BEGIN { x[1]; f(x) }", "", "", {},
          "tewl: line 0 (BEGIN): array \"a\" cannot be used as a scalar\n", 1},
+        // A call's value reaches its caller without a copy where it can: a
+        // number read at once, a local's text handed over, a callee's
+        // value passed on; strings given as arguments are shared with
+        // constants and callers' parameters.  None of it may show.
+        {"values of calls where they are used",
+         "function n(x) { return x * 2 } function s(x,   t) { t = x \"-\"; return t } function g() { return gl } "
+         "function c(x) { return n(x) } BEGIN { gl = \"G\"; print n(2) + n(3), (n(2) < n(3)), (s(1) s(2)), (s(\"b\") < s(\"a\")); "
+         "if (n(0)) print \"no\"; y = g(); gl = \"H\"; print y, g(), c(4), n(n(1)), s(s(\"q\")); z = n(1.5); print z, z + 1 }",
+         "10 1 1-2- 0\nG H 8 4 q--\n3 4\n"},
+        {"strings given as arguments stay what they were",
+         "function h(s, n) { if (n) return h(s, n - 1); s = s \"x\"; return s } function f(s) { s = s \"!\"; return s } "
+         "function g(a, b) { return a b } function p(q) { return g(q, q = \"new\") } "
+         "BEGIN { print h(\"a\", 3), h(\"a\", 1), h(\"a\", 0); t = \"ab\"; print f(t \"c\"), f(t), t, f(substr(t, 2)); print p(\"old\"), p(t) }",
+         "ax ax ax\nabc! ab! ab b!\noldnew abnew\n"},
+        {"a returned local's text and numbers that look like strings",
+         "function r(   t) { t = \"text\" NR; return t } function f(x) { return x } "
+         "BEGIN { a = r(); b = r(); print a b, length(r() r()) } { print f($1) == 10, f($1) \"\", f($1) + 1 }",
+         "text0text0 10\n1 10.0 11\n", "10.0\n"},
         {"29999 nested calls", "function f(n) { return n ? 1 + f(n - 1) : 0 } BEGIN { print f(29999) }", "29999\n"},
         {"nesting limit", "function deep(n) { return deep(n + 1) } BEGIN { deep(0) }", "", "", {},
          "tewl: line 0 (BEGIN): function \"deep\" nesting level > 30000\n", 1},
