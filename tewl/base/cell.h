@@ -53,7 +53,10 @@ struct cell {
         uint16_t hash;       // symbol: 16-bit byte sum of its name
         uint16_t shape;      // comparison node: how its operands are read (eval.cpp), 0 until decided
     };
-    uint16_t line;           // node: line_number when it was built
+    union {
+        uint16_t line;       // node: line_number when it was built
+        uint16_t index_hash; // symbol: the low bits of its name's hash in the symbol index
+    };
     uint32_t length;         // string length when V_STR
     uint32_t name_length : 30;  // bytes in the name (cell_name)
     uint32_t name_place : 2;    // where the name is kept: NAME_NONE ...

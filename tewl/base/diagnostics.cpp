@@ -23,7 +23,9 @@ int32_t record_number() { return report_sources.record_number ? report_sources.r
 
 void write_location() {
     if (running) {
-        std::fprintf(stderr, "line %u (", current_node ? unsigned(current_node->line) : 0u);
+        // A symbol (a statement that is a bare name) has no line of its own.
+        bool has_line = current_node && !has_name(current_node);
+        std::fprintf(stderr, "line %u (", has_line ? unsigned(current_node->line) : 0u);
         if (phase != 0)
             std::fprintf(stderr, "%s): ", phase == BEGIN ? "BEGIN" : "END");
         else

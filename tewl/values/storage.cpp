@@ -35,20 +35,65 @@ constexpr bool CARVE_SYMBOLS = true;
 constexpr std::size_t SYMBOL_BLOCK_SIZE = 64 * 1024;
 constexpr std::size_t LARGEST_CARVED = 512;   // larger records come from the allocator
 
+// Every symbol record has a 32-bit reference (the symbol index keeps
+// those, half a word each, instead of addresses).  Records lie in pages of
+// PAGE_SIZE bytes numbered by the page table: a reference is the page
+// number times REFS_PER_PAGE plus the record's offset in its page in
+// 8-byte steps.  A block of carved records is SYMBOL_BLOCK_SIZE /
+// PAGE_SIZE consecutive pages, so a reference runs on across the block; a
+// record allocated by itself has a page of its own, and keeps its page
+// number in the word before it.  Page 0 is never used: no reference is 0.
+constexpr std::size_t PAGE_SIZE = std::size_t{REFS_PER_PAGE} * 8;
+constexpr uint32_t PAGES_PER_BLOCK = SYMBOL_BLOCK_SIZE / PAGE_SIZE;
+constexpr uint32_t PAGE_LIMIT = uint32_t{1} << (32 - REF_PAGE_SHIFT);
+static_assert(PAGE_SIZE == std::size_t{1} << (REF_PAGE_SHIFT + 3));
+
 struct symbol_blocks {
     char *block = nullptr;   // the newest block; its first word points at the one before
     std::size_t used = SYMBOL_BLOCK_SIZE;
+    record_ref block_ref = 0;   // the reference of the block's first byte
     cell *spare[LARGEST_CARVED / 8 + 1] = {};   // released records by size / 8, through link
 };
 symbol_blocks carved;
+
+std::vector<uint32_t> &free_pages = *new std::vector<uint32_t>;   // pages of records freed
 
 std::size_t symbol_record_size(std::size_t name_length) { return (sizeof(cell) + name_length + 1 + 7) / 8 * 8; }
 
 bool is_carved(std::size_t size) { return CARVE_SYMBOLS && size <= LARGEST_CARVED; }
 
-void *carve(std::size_t size) {
+void set_page(uint32_t page, char *start) {
+    record_pages.origin[page] = reinterpret_cast<uintptr_t>(start) - uintptr_t{page} * PAGE_SIZE;
+}
+
+// `count` new consecutive pages starting at `base`; returns the first.
+uint32_t add_pages(char *base, uint32_t count) {
+    if (record_pages.count + count > PAGE_LIMIT)
+        report_error("insufficient memory for string storage");
+    if (record_pages.count + count > record_pages.capacity) {
+        uint32_t grown = record_pages.capacity ? record_pages.capacity : 256;
+        while (grown < record_pages.count + count)
+            grown *= 2;
+        void *bigger = std::realloc(record_pages.origin, grown * sizeof(uintptr_t));
+        if (!bigger)
+            report_error("insufficient memory for string storage");
+        record_pages.origin = static_cast<uintptr_t *>(bigger);
+        record_pages.capacity = grown;
+    }
+    if (record_pages.count == 0)
+        record_pages.origin[record_pages.count++] = 0;   // page 0: no record
+    uint32_t first = record_pages.count;
+    for (uint32_t i = 0; i < count; ++i)
+        set_page(first + i, base + i * PAGE_SIZE);
+    record_pages.count += count;
+    return first;
+}
+
+// A released carved record keeps its reference in its length field.
+void *carve(std::size_t size, record_ref *ref) {
     if (cell *spare = carved.spare[size / 8]) {
         carved.spare[size / 8] = spare->link;
+        *ref = spare->length;
         return spare;
     }
     if (carved.used + size > SYMBOL_BLOCK_SIZE) {
@@ -56,10 +101,39 @@ void *carve(std::size_t size) {
         std::memcpy(block, &carved.block, sizeof carved.block);
         carved.block = block;
         carved.used = sizeof(cell *);
+        carved.block_ref = add_pages(block, PAGES_PER_BLOCK) * REFS_PER_PAGE;
     }
     void *record = carved.block + carved.used;
+    *ref = carved.block_ref + static_cast<record_ref>(carved.used / 8);
     carved.used += size;
     return record;
+}
+
+// A record with a page of its own, its page number in the word before it.
+void *allocate_alone(std::size_t size, record_ref *ref) {
+    char *room = static_cast<char *>(checked_malloc(size + 8));
+    uint32_t page;
+    if (!free_pages.empty()) {
+        page = free_pages.back();
+        free_pages.pop_back();
+        set_page(page, room + 8);
+    } else {
+        page = add_pages(room + 8, 1);
+    }
+    std::memcpy(room, &page, sizeof page);
+    *ref = page * REFS_PER_PAGE;
+    return room + 8;
+}
+
+void free_alone(cell *symbol, bool reuse_page) {
+    char *room = reinterpret_cast<char *>(symbol) - 8;
+    if (reuse_page) {
+        uint32_t page;
+        std::memcpy(&page, room, sizeof page);
+        record_pages.origin[page] = 0;
+        free_pages.push_back(page);
+    }
+    std::free(room);
 }
 
 void free_carved_blocks() {
@@ -70,6 +144,9 @@ void free_carved_blocks() {
         carved.block = before;
     }
     carved = symbol_blocks{};
+    std::free(record_pages.origin);
+    record_pages = page_table{};
+    free_pages.clear();
 }
 
 } // namespace
@@ -89,11 +166,13 @@ char *copy_text(const char *text, std::size_t length) {
     return copy;
 }
 
-cell *allocate_symbol(uint16_t kind, const char *name, std::size_t length) {
+page_table record_pages;
+
+cell *allocate_symbol(uint16_t kind, const char *name, std::size_t length, record_ref *ref) {
     if (length > NAME_LENGTH_LIMIT)
         report_error("insufficient memory for string storage");
     std::size_t size = symbol_record_size(length);
-    cell *symbol = static_cast<cell *>(is_carved(size) ? carve(size) : checked_malloc(size));
+    cell *symbol = static_cast<cell *>(is_carved(size) ? carve(size, ref) : allocate_alone(size, ref));
     std::memset(symbol, 0, sizeof(cell));
     symbol->kind = kind;
     char *text = reinterpret_cast<char *>(symbol + 1);
@@ -129,15 +208,22 @@ void release_contents(cell *c) {
     c->flags &= ~V_OWNED;
 }
 
-void release_symbol(cell *symbol) {
+void release_symbol(cell *symbol, record_ref ref) {
     release_contents(symbol);
     std::size_t size = symbol_record_size(symbol->name_length);
     if (!is_carved(size)) {
-        std::free(symbol);
+        free_alone(symbol, true);
         return;
     }
     symbol->link = carved.spare[size / 8];
+    symbol->length = ref;
     carved.spare[size / 8] = symbol;
+}
+
+void discard_symbol(cell *symbol) {
+    release_contents(symbol);
+    if (!is_carved(symbol_record_size(symbol->name_length)))
+        free_alone(symbol, false);
 }
 
 void remember_permanent(cell *c) { permanent_cells.push_back(c); }
@@ -145,7 +231,7 @@ void remember_permanent(cell *c) { permanent_cells.push_back(c); }
 void free_permanent_cells() {
     for (cell *c : permanent_cells) {
         if (c->name_place == NAME_AFTER_RECORD) {
-            release_symbol(c);
+            discard_symbol(c);
         } else {
             release_contents(c);
             std::free(c);

@@ -25,16 +25,23 @@ namespace {
 
 cell *buckets[SYMBOL_BUCKETS];
 
-// An index slot is one word: the symbol's address (records are 8-byte
-// aligned and user addresses have at most 48 bits) above the low
-// HASH_BITS bits of the name's mixing hash; 0 when the slot is free.  One
-// word per slot halves the index of a large array.  The hash bits tell
-// most names apart without reading the symbol, and give a symbol's home
-// slot while the index has at most 2^HASH_BITS slots; a larger index
-// hashes the name again where it needs the home.
-constexpr unsigned HASH_BITS = 19;
-constexpr uint64_t HASH_MASK = (uint64_t{1} << HASH_BITS) - 1;
-using index_slot = uint64_t;
+// An index slot is 32 bits: the symbol's record reference (storage.h)
+// above a `tag_bits`-bit tag of the name's mixing hash; 0 when the slot
+// is free.  The tag tells most names apart without reading the symbol:
+// it is the hash's bits from bit 16 on, each taken together with one of
+// the low bits (exclusive or), so that names whose hashes differ only in
+// the low bits (numbered names in neighbouring slots) differ in it too.
+// The symbol keeps the low 16 bits itself (index_hash), so that with the
+// tag they give its home slot while the index has at most 2^(16 +
+// tag_bits) slots; a larger index hashes the name again where it needs the
+// home.  The more pages the records take, the more bits their references
+// need: the tag narrows one bit at a time to leave them room (12 bits
+// while records take at most 8 MB, 9 at 64 MB, none from 32 GB on).
+using index_slot = uint32_t;
+constexpr unsigned WIDEST_TAG = 12;
+unsigned tag_bits = WIDEST_TAG;
+uint32_t tag_mask = (uint32_t{1} << WIDEST_TAG) - 1;
+uint64_t ref_limit = uint64_t{1} << (32 - WIDEST_TAG);   // references below it fit beside the tag
 
 index_slot *index_slots;
 uint32_t index_capacity;  // a power of two, or 0
@@ -44,16 +51,29 @@ uint32_t index_used;
 uint32_t last_slot;
 
 // Each symbol that hides an older one of the same name, with that one.
-std::unordered_map<const cell *, cell *> &hidden_symbols = *new std::unordered_map<const cell *, cell *>;
+struct hidden_symbol {
+    cell *symbol;
+    record_ref ref;
+};
+std::unordered_map<const cell *, hidden_symbol> &hidden_symbols = *new std::unordered_map<const cell *, hidden_symbol>;
 
-inline cell *slot_symbol(index_slot slot) { return reinterpret_cast<cell *>((slot >> HASH_BITS) << 3); }
-inline uint32_t slot_hash(index_slot slot) { return static_cast<uint32_t>(slot & HASH_MASK); }
+inline record_ref slot_ref(index_slot slot) { return slot >> tag_bits; }
+inline cell *slot_symbol(index_slot slot) { return symbol_at(slot_ref(slot)); }
+inline uint32_t slot_tag(index_slot slot) { return slot & tag_mask; }
+inline uint32_t tag_of(uint32_t mixed) { return ((mixed >> 16) ^ mixed) & tag_mask; }
 
-index_slot make_slot(const cell *symbol, uint32_t mixed) {
-    auto address = reinterpret_cast<uintptr_t>(symbol);
-    if ((address >> 48) != 0 || (address & 7) != 0)
-        report_error("insufficient memory for string storage");
-    return (static_cast<uint64_t>(address >> 3) << HASH_BITS) | (mixed & HASH_MASK);
+index_slot make_slot(record_ref ref, uint32_t mixed) { return (ref << tag_bits) | tag_of(mixed); }
+
+// One bit less of tag in every slot, so that references may take one bit
+// more: the tag keeps its low bits.
+[[gnu::cold]] void narrow_tags() {
+    --tag_bits;
+    ref_limit <<= 1;
+    uint32_t kept = tag_mask >> 1;
+    for (uint32_t i = 0; i < index_capacity; ++i)
+        if (index_slot slot = index_slots[i])
+            index_slots[i] = ((slot >> (tag_bits + 1)) << tag_bits) | (slot & kept);
+    tag_mask = kept;
 }
 
 struct name_hash {
@@ -115,25 +135,51 @@ name_hash hash_of(const char *name, std::size_t length) {
     return hash_parts(name, length, number);
 }
 
-bool same_name(const cell *symbol, const char *name, std::size_t length) {
-    return symbol->name_length == length && std::memcmp(symbol_name(symbol), name, length) == 0;
+inline uint64_t load8(const char *at) {
+    uint64_t word;
+    std::memcpy(&word, at, 8);
+    return word;
+}
+inline uint32_t load4(const char *at) {
+    uint32_t word;
+    std::memcpy(&word, at, 4);
+    return word;
 }
 
-// The slot holding `name`, or the free slot where it would go.
-uint32_t find_slot(const char *name, std::size_t length, uint32_t mixed) {
-    uint32_t mask = index_capacity - 1, check = mixed & HASH_MASK;
+// Whether `length` bytes at `a` and `b` are the same: names of up to 16
+// bytes (most are) compared inline, by their first and last words.
+inline bool same_bytes(const char *a, const char *b, std::size_t length) {
+    if (length > 16)
+        return std::memcmp(a, b, length) == 0;
+    if (length >= 8)
+        return load8(a) == load8(b) && load8(a + length - 8) == load8(b + length - 8);
+    if (length >= 4)
+        return load4(a) == load4(b) && load4(a + length - 4) == load4(b + length - 4);
+    return length == 0 || (a[0] == b[0] && a[length / 2] == b[length / 2] && a[length - 1] == b[length - 1]);
+}
+
+bool same_name(const cell *symbol, const char *name, std::size_t length) {
+    return symbol->name_length == length && same_bytes(symbol_name(symbol), name, length);
+}
+
+// The slot holding `name`, or the free slot where it would go.  Inline in
+// every lookup: a call costs more than the loop's usual single step.
+[[gnu::always_inline]] inline uint32_t find_slot(const char *name, std::size_t length, uint32_t mixed) {
+    uint32_t mask = index_capacity - 1, check = tag_of(mixed);
     for (uint32_t at = mixed & mask;; at = (at + 1) & mask) {
         index_slot slot = index_slots[at];
-        if (!slot || (slot_hash(slot) == check && same_name(slot_symbol(slot), name, length)))
+        if (!slot || (slot_tag(slot) == check && same_name(slot_symbol(slot), name, length)))
             return at;
     }
 }
 
 // The slot where the search for the slot's symbol starts.
 uint32_t home_of(index_slot slot, uint32_t mask) {
-    if (mask <= HASH_MASK)
-        return slot_hash(slot) & mask;
     const cell *symbol = slot_symbol(slot);
+    if (mask >> 16 >> tag_bits == 0) {
+        uint32_t high = slot_tag(slot) ^ (symbol->index_hash & tag_mask);
+        return (symbol->index_hash | (high << 16)) & mask;
+    }
     return hash_of(symbol_name(symbol), symbol->name_length).mixed & mask;
 }
 
@@ -193,10 +239,13 @@ constexpr uint32_t NO_SLOT = ~0u;
 
 // Puts a new symbol in front of its bucket's chain and in the index;
 // `free_at` is the free slot a lookup of the name has just found, if any.
-void enter_symbol(cell *symbol, name_hash hash, uint32_t free_at) {
+void enter_symbol(cell *symbol, record_ref ref, name_hash hash, uint32_t free_at) {
     ++symbol_insertions;
     symbol->hash = hash.sum;
+    symbol->index_hash = static_cast<uint16_t>(hash.mixed);
     link_at_head(symbol);
+    while (ref >= ref_limit) [[unlikely]]
+        narrow_tags();
 
     if ((index_used + 1) * 2 > index_capacity) {
         grow_index();
@@ -204,10 +253,10 @@ void enter_symbol(cell *symbol, name_hash hash, uint32_t free_at) {
     }
     uint32_t at = free_at != NO_SLOT ? free_at : find_slot(symbol_name(symbol), symbol->name_length, hash.mixed);
     if (index_slots[at])
-        hidden_symbols[symbol] = slot_symbol(index_slots[at]);
+        hidden_symbols[symbol] = {slot_symbol(index_slots[at]), slot_ref(index_slots[at])};
     else
         ++index_used;
-    index_slots[at] = make_slot(symbol, hash.mixed);
+    index_slots[at] = make_slot(ref, hash.mixed);
     last_slot = at;
 }
 
@@ -254,13 +303,19 @@ cell *symlookup(const char *name, std::size_t length, name_hash hash, bool looku
     // elements never add to what the symbols would hold without them.
     if (oldest_retired && remove_oldest_retired())
         at = NO_SLOT;   // the removal may have moved index entries
-    cell *symbol = allocate_symbol(VAR, name, length);
+    record_ref ref;
+    cell *symbol = allocate_symbol(VAR, name, length, &ref);
     set_unset_value(symbol);
-    enter_symbol(symbol, hash, at);
+    enter_symbol(symbol, ref, hash, at);
     return symbol;
 }
 
 } // namespace
+
+void narrow_index_tags(unsigned bits) {
+    while (tag_bits > bits)
+        narrow_tags();
+}
 
 cell *symlookup(const char *name, std::size_t length, bool lookup_only) {
     return symlookup(name, length, hash_of(name, length), lookup_only);
@@ -275,9 +330,10 @@ cell *symlookup(const char *name, bool lookup_only) {
 }
 
 cell *insert_symbol(uint16_t kind, const char *name, std::size_t length) {
-    cell *symbol = allocate_symbol(kind, name, length);
+    record_ref ref;
+    cell *symbol = allocate_symbol(kind, name, length, &ref);
     set_unset_value(symbol);
-    enter_symbol(symbol, hash_of(name, length), NO_SLOT);
+    enter_symbol(symbol, ref, hash_of(name, length), NO_SLOT);
     return symbol;
 }
 
@@ -291,7 +347,7 @@ void remove_symbol(cell *symbol, bool release) {
     unlink_from_chain(symbol);
 
     uint32_t at = slot_of(symbol, number);
-    cell *hidden = nullptr;
+    hidden_symbol hidden = {nullptr, 0};
     if (!hidden_symbols.empty()) {
         auto found = hidden_symbols.find(symbol);
         if (found != hidden_symbols.end()) {
@@ -299,10 +355,12 @@ void remove_symbol(cell *symbol, bool release) {
             hidden_symbols.erase(found);
         }
     }
-    cell *newest = slot_symbol(index_slots[at]);
-    if (newest == symbol) {
-        if (hidden) {
-            index_slots[at] = (index_slots[at] & HASH_MASK) | (make_slot(hidden, 0) & ~HASH_MASK);
+    record_ref ref = 0;   // the symbol's, found on the way
+    index_slot newest = index_slots[at];
+    if (slot_symbol(newest) == symbol) {
+        ref = slot_ref(newest);
+        if (hidden.symbol) {
+            index_slots[at] = (hidden.ref << tag_bits) | slot_tag(newest);
         } else {
             free_slot(at);
             --index_used;
@@ -310,23 +368,26 @@ void remove_symbol(cell *symbol, bool release) {
     } else {
         // A newer symbol of the name hides this one: the one that hides it
         // directly now hides what this one hid.
-        for (cell *newer = newest; newer;) {
+        for (cell *newer = slot_symbol(newest); newer;) {
             auto found = hidden_symbols.find(newer);
             if (found == hidden_symbols.end())
                 break;
-            if (found->second == symbol) {
-                if (hidden)
+            if (found->second.symbol == symbol) {
+                ref = found->second.ref;
+                if (hidden.symbol)
                     found->second = hidden;
                 else
                     hidden_symbols.erase(found);
                 break;
             }
-            newer = found->second;
+            newer = found->second.symbol;
         }
     }
 
-    if (release) {
-        release_symbol(symbol);
+    if (release && ref) {
+        release_symbol(symbol, ref);
+    } else if (release) {
+        discard_symbol(symbol);
     } else {
         remember_permanent(symbol);
     }
@@ -393,7 +454,7 @@ void reset_symbol_table() {
         while (head) {
             cell *symbol = head;
             head = symbol->link;
-            release_symbol(symbol);
+            discard_symbol(symbol);
         }
     }
     std::free(index_slots);
@@ -401,5 +462,8 @@ void reset_symbol_table() {
     forget_retired_elements();
     hidden_symbols.clear();
     index_capacity = index_used = 0;
+    tag_bits = WIDEST_TAG;
+    tag_mask = (uint32_t{1} << WIDEST_TAG) - 1;
+    ref_limit = uint64_t{1} << (32 - WIDEST_TAG);
     free_permanent_cells();
 }

@@ -89,6 +89,10 @@ void create_builtin_variables(const char *fs_text);
 // the shared cells, the built-in functions, the keywords, the variables.
 void create_startup_symbols(const builtin_handler *handlers, const char *fs_text);
 
+// Narrows the symbol index's hash tags to at most `bits` bits, as records
+// taking far more memory would (tests).
+void narrow_index_tags(unsigned bits);
+
 // Frees every symbol, node and constant (tests and fuzzing start again).
 void reset_symbol_table();
 

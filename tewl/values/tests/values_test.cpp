@@ -249,29 +249,52 @@ TEST_F(Values, HiddenNamesComeBackInOrder) {
     EXPECT_EQ(symlookup("p", true), nullptr);
 }
 
-// Enough elements that the index outgrows the slots whose hash bits give
-// each symbol's home, so growing and deleting hash names again.
+// Enough elements that the index grows many times and its tags narrow to
+// leave the record references room; with no tag at all, every probe
+// reads the symbol and every home is found by hashing the name again.
+// Numbered subscripts are found through the array's table as well, text
+// ones only through the index.
 TEST_F(Values, LargeArraysKeepEveryElement) {
+    struct large_case {
+        bool text_keys;
+        bool no_tags;
+    };
+    const large_case cases[] = {{false, false}, {true, false}, {true, true}};
     constexpr int COUNT = 300000;
-    cell *a = symlookup("a", false);
-    for (int i = 0; i < COUNT; ++i)
-        assigncell(element_reference(a, make_int(i), ELEMENT_REFERENCE), make_int(i));
-    for (int i = 0; i < COUNT; i += 7) {
-        cell *e = element_reference(a, make_int(i), ELEMENT_TEST);
-        ASSERT_EQ(e, true_cell);
+    for (const large_case &c : cases) {
+        SCOPED_TRACE(std::string(c.text_keys ? "text keys" : "numbers") + (c.no_tags ? ", no tags" : ""));
+        reset_symbol_table();
+        fresh_front_end();
+        if (c.no_tags)
+            narrow_index_tags(0);
+        cell *a = symlookup("a", false);
+        auto key = [&](int i) {
+            if (!c.text_keys)
+                return make_int(i);
+            std::string name = "k" + std::to_string(i);
+            return make_string(name.data(), static_cast<uint32_t>(name.size()), S_COPY);
+        };
+        for (int i = 0; i < COUNT; ++i)
+            assigncell(element_reference(a, key(i), ELEMENT_REFERENCE), make_int(i));
+        for (int i = 0; i < COUNT; i += 7)
+            ASSERT_EQ(exprint(element_reference(a, key(i), ELEMENT_REFERENCE)), i);
+        for (int i = 0; i < COUNT; i += 2)
+            delete_element(element_reference(a, key(i), ELEMENT_REFERENCE));
+        int count = 0;
+        for (cell *e = a->right; e; e = e->right) {
+            ++count;
+            ASSERT_EQ(exprint(e) % 2, 1);
+        }
+        EXPECT_EQ(count, COUNT / 2);
+        for (int i = 1; i < COUNT; i += 2)
+            ASSERT_EQ(element_reference(a, key(i), ELEMENT_TEST), true_cell);
+        for (int i = 0; i < COUNT; i += 2)
+            ASSERT_EQ(element_reference(a, key(i), ELEMENT_TEST), false_cell);
+        // Deleted names come back as new elements, never as old ones.
+        for (int i = 0; i < COUNT; i += 4)
+            ASSERT_TRUE(is_unset(element_reference(a, key(i), ELEMENT_REFERENCE)));
+        ASSERT_EQ(exprint(element_reference(a, key(COUNT - 1), ELEMENT_REFERENCE)), COUNT - 1);
     }
-    for (int i = 0; i < COUNT; i += 2)
-        delete_element(element_reference(a, make_int(i), ELEMENT_REFERENCE));
-    int count = 0;
-    for (cell *e = a->right; e; e = e->right) {
-        ++count;
-        ASSERT_EQ(exprint(e) % 2, 1);
-    }
-    EXPECT_EQ(count, COUNT / 2);
-    for (int i = 1; i < COUNT; i += 2)
-        ASSERT_EQ(element_reference(a, make_int(i), ELEMENT_TEST), true_cell);
-    for (int i = 0; i < COUNT; i += 2)
-        ASSERT_EQ(element_reference(a, make_int(i), ELEMENT_TEST), false_cell);
 }
 
 TEST_F(Values, TemporariesComeFromThePoolAndOverflow) {
