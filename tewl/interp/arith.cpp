@@ -95,6 +95,8 @@ number operand_number(cell *operand, bool as_real) {
         if (plain_number(binding, as_real, &n))
             return n;
     }
+    if (operand->kind == CALL)
+        return call_number(operand, as_real);
     if (operand->kind == FIELD) {
         uint32_t length;
         const char *text = field_text(field_number(operand), &length);
@@ -107,8 +109,6 @@ number operand_number(cell *operand, bool as_real) {
         int32_t length = length_call_result(operand);
         return as_real ? real_number(length) : integer_number(length);
     }
-    if (operand->kind == CALL)
-        return call_number(operand, as_real);
     return value_number(operand->kind == BUILTIN ? call_builtin(operand) : operand_value(operand), as_real);
 }
 

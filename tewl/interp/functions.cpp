@@ -37,15 +37,17 @@ public:
     }
     // `count` side-by-side slots for the formals of a call.
     binding_slot *take(std::size_t count) {
-        if (static_cast<std::size_t>(limit_ - top_) < count)
+        if (free_ < count)
             next_block(count);
         binding_slot *slots = top_;
         top_ += count;
+        free_ -= count;
         return slots;
     }
     // Gives back the `count` slots that take gave last.
     void give_back(std::size_t count) {
         top_ -= count;
+        free_ += count;
         if (top_ == base_ && current_ > 0)
             previous_block();
     }
@@ -60,8 +62,10 @@ public:
     // Every slot in use, newest first, for `visit` (which leaves it unused).
     template <typename visitor> void give_back_all(visitor visit) {
         for (;;) {
-            while (top_ != base_)
+            while (top_ != base_) {
                 visit(*--top_);
+                ++free_;
+            }
             if (current_ == 0)
                 return;
             previous_block();
@@ -81,7 +85,7 @@ private:
         current_ = index;
         base_ = blocks_[index].slots;
         top_ = base_ + blocks_[index].used;
-        limit_ = base_ + blocks_[index].capacity;
+        free_ = blocks_[index].capacity - blocks_[index].used;
     }
     // Moves on to the block after the current one, made (or remade) with
     // room for `count` slots.
@@ -101,7 +105,8 @@ private:
     // The current block is empty: back to the one before it.
     [[gnu::noinline]] void previous_block() { enter_block(current_ - 1); }
 
-    binding_slot *top_, *base_, *limit_;   // the current block's next free slot, first slot, end
+    binding_slot *top_, *base_;   // the current block's next free slot and first slot
+    std::size_t free_;            // slots after top_ in the current block
     std::vector<block> blocks_;
     std::size_t current_ = 0;
 };
@@ -173,9 +178,14 @@ inline cell *new_binding(binding_slot &slot, uint16_t kind, const cell *formal) 
     binding->link = nullptr;
     binding->right = nullptr;
     binding->left = nullptr;
-    binding->name_elsewhere = cell_name(formal);
-    binding->name_length = formal->name_length;
-    binding->name_place = NAME_ELSEWHERE;
+    // A binding takes its formal's name (a formal is a symbol).  A slot
+    // keeps the name it had: the calls of one function at one depth find
+    // it there already.
+    if (binding->name_elsewhere != symbol_name(formal)) {
+        binding->name_elsewhere = symbol_name(formal);
+        binding->name_length = formal->name_length;
+        binding->name_place = NAME_ELSEWHERE;
+    }
     return binding;
 }
 
@@ -261,17 +271,22 @@ void bind_argument(binding_slot &slot, const cell *formal, cell *actual) {
     bind_value(binding, value->kind == ARRAY ? unset_cell : value, actual);
 }
 
-// Restores the slot's formal and frees what its binding holds: the slot
-// is left holding nothing.
-void unbind(binding_slot &slot) {
-    if (slot.formal)
-        slot.formal->right = slot.saved;
+// Frees what the slot's binding holds, once its formal is restored: the
+// slot is left holding nothing.
+inline void release_binding(binding_slot &slot) {
     slot.formal = nullptr;
     cell *binding = &slot.binding;
     if (binding->kind == ARRAY && !binding->link)
         clear_array(binding);   // an array local to the call starts empty next time
     release_text(binding);
     binding->kind = VAR;
+}
+
+// The same for a slot of a call that may not have bound it yet.
+void unbind(binding_slot &slot) {
+    if (slot.formal)
+        slot.formal->right = slot.saved;
+    release_binding(slot);
 }
 
 // The value a call gives its caller, settled before its bindings go: a
@@ -304,11 +319,17 @@ cell *settled_value(cell *value, const binding_slot *frame, std::size_t count) {
     report_error("function \"%s\" nesting level > %u", cell_name(function), CALL_DEPTH_LIMIT);
 }
 
-// Runs the call and returns its value (settled_value's); `code` receives
-// the completion code of its body.  As a statement of its own, the call
-// passes a `next` in its body on as NEXT (when its caller could), so that
-// it needs no unwinding.
-cell *run_call(cell *node, bool as_statement, int *code) {
+// What a call ends with: its value (settled_value's) and the completion
+// code of its body (in registers).
+struct call_end {
+    cell *value;
+    int code;
+};
+
+// Runs the call.  As a statement of its own, the call passes a `next` in
+// its body on as NEXT (when its caller could), so that it needs no
+// unwinding.
+call_end run_call(cell *node, bool as_statement) {
     cell *function = node->left;
     if (!function || function->kind != CALL || !function->value.function || call_depth >= CALL_DEPTH_LIMIT)
         refuse_call(function);
@@ -332,15 +353,17 @@ cell *run_call(cell *node, bool as_statement, int *code) {
     bool outer_can_return = next_can_return;
     next_can_return = as_statement && outer_can_return;
     ++call_depth;
-    *code = runstmts(definition->right);
-    cell *result = *code == RETURN ? settled_value(returned, frame, count) : false_cell;
-    for (std::size_t i = count; i-- > 0;)
-        unbind(frame[i]);
+    int code = runstmts(definition->right);
+    cell *result = code == RETURN ? settled_value(returned, frame, count) : false_cell;
+    for (std::size_t i = count; i-- > 0;) {
+        formals[i]->right = frame[i].saved;
+        release_binding(frame[i]);
+    }
     bindings.give_back(count);
     --call_depth;
     next_can_return = outer_can_return;
     current_node = node;
-    return result;
+    return {result, code};
 }
 
 // The value of a return statement's expression, into `returned`: a
@@ -378,9 +401,8 @@ int run_return(cell *statement) {
 }
 
 cell *call_result(cell *node) {
-    int code;
     current_node = node;
-    return run_call(node, false, &code);
+    return run_call(node, false).value;
 }
 
 // Out of line, so that exprreduce reaches it by a jump.
@@ -391,11 +413,7 @@ cell *call_result(cell *node) {
     return (value->flags & V_REAL) ? make_real(value->value.rval) : make_int(value->value.ival);
 }
 
-int call_statement(cell *node) {
-    int code;
-    run_call(node, true, &code);
-    return code == NEXT ? NEXT : 0;
-}
+int call_statement(cell *node) { return run_call(node, true).code == NEXT ? NEXT : 0; }
 
 void parameters_become_array(cell *variable) {
     // Only the bindings made after a binding can stand for it, so the walk
