@@ -319,6 +319,17 @@ cell *settled_value(cell *value, const binding_slot *frame, std::size_t count) {
     report_error("function \"%s\" nesting level > %u", cell_name(function), CALL_DEPTH_LIMIT);
 }
 
+// A function's body: a body that is one return statement (the usual small
+// function) is run as runstmts would run it, without the statement loop.
+inline int run_body(cell *body) {
+    if (!body || body->kind != RETURN)
+        return runstmts(body);
+    if (temporaries_overflowed())
+        release_temporaries();
+    current_node = body;
+    return run_return(body);
+}
+
 // What a call ends with: its value (settled_value's) and the completion
 // code of its body (in registers).
 struct call_end {
@@ -353,7 +364,7 @@ call_end run_call(cell *node, bool as_statement) {
     bool outer_can_return = next_can_return;
     next_can_return = as_statement && outer_can_return;
     ++call_depth;
-    int code = runstmts(definition->right);
+    int code = run_body(definition->right);
     cell *result = code == RETURN ? settled_value(returned, frame, count) : false_cell;
     for (std::size_t i = count; i-- > 0;) {
         formals[i]->right = frame[i].saved;
