@@ -44,12 +44,14 @@ public:
         free_ -= count;
         return slots;
     }
-    // Gives back the `count` slots that take gave last.
+    // Gives back the `count` slots that take gave last.  A block that
+    // empties stays the current one until a frame below it is given back,
+    // so that calls going up and down across its start take no steps.
     void give_back(std::size_t count) {
-        top_ -= count;
-        free_ += count;
         if (top_ == base_ && current_ > 0)
             previous_block();
+        top_ -= count;
+        free_ += count;
     }
     // The slots in use, newest first, for `visit`, until it returns false.
     template <typename visitor> void visit_newest_first(visitor visit) {
@@ -103,7 +105,10 @@ private:
         enter_block(next);
     }
     // The current block is empty: back to the one before it.
-    [[gnu::noinline]] void previous_block() { enter_block(current_ - 1); }
+    [[gnu::noinline]] void previous_block() {
+        blocks_[current_].used = 0;
+        enter_block(current_ - 1);
+    }
 
     binding_slot *top_, *base_;   // the current block's next free slot and first slot
     std::size_t free_;            // slots after top_ in the current block
@@ -198,7 +203,8 @@ inline bool is_fresh_text(const cell *value, const cell *made_by) {
 
 // A binding's copy of a string whose text lasts as long as the program
 // (a constant of the program, or a caller's binding that holds such a
-// text): the text is shared, not copied.
+// text): the text is shared, not copied.  A binding's text that it does
+// not own is always such a text (or the shared empty string).
 inline void share_lasting_text(cell *binding, const cell *value) {
     binding->value.sval = value->value.sval;
     binding->length = value->length;
@@ -261,8 +267,10 @@ void bind_argument(binding_slot &slot, const cell *formal, cell *actual) {
         return;
     }
     cell *binding = new_binding(slot, VAR, formal);
-    if (kind == VALUE && holds_lasting_text(actual)) {
-        share_lasting_text(binding, actual);   // a string constant
+    if (kind == VALUE && (actual->flags & (V_STR | V_OWNED)) == (V_STR | V_OWNED)) {
+        // A string constant of the program, which owns its text to the end
+        // (a value made at run time, such as asort's keys, owns none).
+        share_lasting_text(binding, actual);
         return;
     }
     if (kind == VAR)
