@@ -327,15 +327,47 @@ cell *settled_value(cell *value, const binding_slot *frame, std::size_t count) {
     report_error("function \"%s\" nesting level > %u", cell_name(function), CALL_DEPTH_LIMIT);
 }
 
-// A function's body: a body that is one return statement (the usual small
-// function) is run as runstmts would run it, without the statement loop.
+cell *returned_value(cell *expression);
+
+// A function's body.  Its statements run here, as runstmts would run
+// them, up to a return or an if whose chosen branch is one statement,
+// which run here as well: a recursion then nests no frames of the
+// processor's stack other than the call's own (deep recursions ran
+// slower with every frame the return addresses no longer fitted).
 inline int run_body(cell *body) {
-    if (!body || body->kind != RETURN)
-        return runstmts(body);
-    if (temporaries_overflowed())
-        release_temporaries();
-    current_node = body;
-    return run_return(body);
+    for (cell *rest = body; rest;) {
+        cell *statement = next_list_item(rest);
+        if (!statement)
+            continue;
+        for (;;) {
+            uint16_t kind = statement->kind;
+            if (kind != RETURN && kind != IF)
+                break;
+            if (temporaries_overflowed())
+                release_temporaries();
+            current_node = statement;
+            if (kind == RETURN) {
+                returned = statement->left ? returned_value(statement->left) : false_cell;
+                return RETURN;
+            }
+            cell *branches = statement->right;
+            if (!branches || branches->kind != ELSE)
+                return runstmts(statement);   // reports the broken if
+            statement = exprcond(statement->left) ? branches->left : branches->right;
+            if (!statement)
+                break;
+            if (statement->kind == LIST) {
+                if (int code = runstmts(statement))
+                    return code;
+                statement = nullptr;
+                break;
+            }
+        }
+        if (statement)
+            if (int code = runstmts(statement))
+                return code;
+    }
+    return 0;
 }
 
 // What a call ends with: its value (settled_value's) and the completion
@@ -388,7 +420,7 @@ call_end run_call(cell *node, bool as_statement) {
 // The value of a return statement's expression, into `returned`: a
 // conditional's branch taken, arithmetic as a number, a call's value
 // handed on as it came.
-cell *returned_value(cell *expression) {
+inline cell *returned_value(cell *expression) {
     for (;;) {
         uint16_t kind = expression->kind;
         if (kind == COND) {

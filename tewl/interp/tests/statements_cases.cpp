@@ -199,6 +199,16 @@ TEST(TewlStatements, Functions) {
          "function r(   t) { t = \"text\" NR; return t } function f(x) { return x } "
          "BEGIN { a = r(); b = r(); print a b, length(r() r()) } { print f($1) == 10, f($1) \"\", f($1) + 1 }",
          "text0text0 10\n1 10.0 11\n", "10.0\n"},
+        // A function's statements run in the call itself up to a return or
+        // an if's chosen branch of one statement; the rest as anywhere.
+        {"ifs and returns in a function's body",
+         "function sign(x) { if (x < 0) return -1; else if (x == 0) return 0; else return 1 } "
+         "function f(x,   y) { if (x) { y = 1; y++ } if (!x) y = 5; else y += 10; if (x > 5) return; return y } "
+         "function g(x) { if (x) break; return 7 } function h() { while (1) { if (k++ > 2) return k } } "
+         "BEGIN { print sign(-5), sign(0), sign(7), f(1), f(0), f(6) \"|\", g(1), g(0), h() }",
+         "-1 0 1 12 5 0| 0 7 4\n"},
+        {"next from an if in a function", "function f() { if ($1 == \"b\") next; return $1 } { print f() } { x = f() \"!\"; print x }",
+         "a\na!\nc\nc!\n", "a\nb\nc\n"},
         {"29999 nested calls", "function f(n) { return n ? 1 + f(n - 1) : 0 } BEGIN { print f(29999) }", "29999\n"},
         {"nesting limit", "function deep(n) { return deep(n + 1) } BEGIN { deep(0) }", "", "", {},
          "tewl: line 0 (BEGIN): function \"deep\" nesting level > 30000\n", 1},
