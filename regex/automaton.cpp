@@ -144,12 +144,14 @@ private:
     }
 };
 
+}  // namespace
+
 // The program read backward.  Instruction j of the forward program becomes
 // the point "before j" of the backward one: from there each forward
 // predecessor i of j is reached (reading i's byte when i consumes), so a
 // point with several predecessors is a chain of splits.  Reaching the
 // forward start is a match; '^' and '$' exchange roles.
-std::unique_ptr<re_engine> reverse_program(const re_engine &forward) {
+std::unique_ptr<re_engine> re_reverse_program(const re_engine &forward) {
     const std::vector<re_inst> &program = forward.program;
     std::vector<std::vector<int32_t>> predecessors(program.size());
     int32_t final_match = -1;
@@ -203,6 +205,8 @@ std::unique_ptr<re_engine> reverse_program(const re_engine &forward) {
     return reversed;
 }
 
+namespace {
+
 // Whether every match ends at the end of the subject: read backward from
 // a position inside the subject, the program can go nowhere (every path
 // from the match back to the start needs the '$' that holds only at the
@@ -217,14 +221,14 @@ bool ends_at_end(re_engine &reversed) {
 // beginning, which reading backward would not check.
 void add_reversed(re_engine &engine) {
     if (engine.anchored) return;
-    std::unique_ptr<re_engine> reversed = reverse_program(engine);
+    std::unique_ptr<re_engine> reversed = re_reverse_program(engine);
     if (reversed && ends_at_end(*reversed)) engine.reversed = std::move(reversed);
 }
 
 }  // namespace
 
 bool re_closure::walk(const re_engine &engine, int32_t start, bool at_begin, bool at_end,
-                      std::vector<int32_t> &out) {
+                      std::vector<int32_t> &out, bool stop_at_match) {
     bool found_match = false;
     stack.push_back(start);
     while (!stack.empty()) {
@@ -253,6 +257,10 @@ bool re_closure::walk(const re_engine &engine, int32_t start, bool at_begin, boo
             break;
         case OP_MATCH:
             found_match = true;
+            if (stop_at_match) {
+                stack.clear();
+                return true;
+            }
             break;
         case OP_FAIL:
             break;

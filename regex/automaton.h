@@ -47,7 +47,10 @@ struct re_closure {
 
     explicit re_closure(size_t program_size) : seen(program_size, 0) {}
     void next_walk() { ++generation; }
-    bool walk(const struct re_engine &engine, int32_t start, bool at_begin, bool at_end, std::vector<int32_t> &out);
+    // With `stop_at_match` the walk ends at the match: what it collected
+    // until then is what the backtracking order would try first.
+    bool walk(const struct re_engine &engine, int32_t start, bool at_begin, bool at_end, std::vector<int32_t> &out,
+              bool stop_at_match = false);
 };
 
 // Follows instructions that neither consume nor decide (jumps, marks).
@@ -94,6 +97,12 @@ struct re_engine {
     std::unique_ptr<re_dfa, re_dfa_deleter> dfa;
     // The automaton that goes on after matches (of a reversed program).
     std::unique_ptr<re_dfa, re_dfa_deleter> leftmost_dfa;
+    // The automaton that keeps its threads in the backtracking order and
+    // drops those after a match: where the first match ends.
+    std::unique_ptr<re_dfa, re_dfa_deleter> first_end_dfa;
+    // The program read backward from a match's end, made when first
+    // needed: where the leftmost match ending there starts.
+    std::unique_ptr<re_engine> backward;
     // When every match is one byte of first_bytes (one), or the longest
     // run of bytes of first_bytes from where the first one is found
     // (longest): a separator such as "[,:]" or "[ ]+".
@@ -135,6 +144,11 @@ inline int32_t re_skip_marks(const re_engine &engine, int32_t pc) {
     while (engine.program[pc].op == OP_JUMP || engine.program[pc].op == OP_MARK) pc = engine.program[pc].x;
     return pc;
 }
+
+// The program read backward (from a match's end to its start, '^' and '$'
+// exchanged, anchored where the reading starts); null when the program
+// cannot match.
+std::unique_ptr<re_engine> re_reverse_program(const re_engine &forward);
 
 // Recognises the programs whose matches are runs of bytes (after the
 // skipping analysis, whose first bytes it uses).

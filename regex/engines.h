@@ -28,6 +28,11 @@ int re_dfa_matches(re_engine *engine, const re_subject &subject);
 // only the whole match is asked for: the leftmost match, found by reading
 // backward from the end.
 int re_dfa_match_to_end(re_engine *engine, const re_subject &subject, int count, re_position *positions);
+// Positions when only the whole match is asked for or the program has no
+// groups: where the first match ends by an automaton that keeps the
+// backtracking order, where it starts by reading backward from there.
+// RE_INTERNAL should the backward reading not find the start.
+int re_dfa_first_match(re_engine *engine, const re_subject &subject, int count, re_position *positions);
 
 // Positions for short subjects: the backtracking order on the instruction
 // array, trying each (instruction, position) pair at most once.  Usable
@@ -53,7 +58,7 @@ size_t re_backtrack_exhaustions();
 // Which engine re_execute, re_matches and substitute use: normally chosen
 // per query; differential tests force one to compare them.  The fast
 // engines are only used for patterns without back-references.
-enum class re_engine_choice { automatic, reference, breadth_first, short_subject };
+enum class re_engine_choice { automatic, reference, breadth_first, short_subject, whole_match_automata };
 void re_choose_engine(re_engine_choice choice);
 
 // The search behind re_execute_n, without the checks of its arguments

@@ -2,8 +2,10 @@
 // Patterns with back-references run on the backtracking matcher; all
 // others on the linear-time engines: a plain text is found by one search
 // for it, a separator by one search and a loop over its run, a pattern
-// whose matches all end at the end by reading backward from there, and the
-// rest by the automaton answering first whether there is a match at all.
+// whose matches all end at the end by reading backward from there, the
+// whole match alone by two automata (where it ends, then where it starts),
+// and the groups by the automaton answering first whether there is a match
+// at all.
 #include "regex/automaton.h"
 #include "regex/engines.h"
 
@@ -57,10 +59,16 @@ inline const re_engine *plain_text_engine(const re_compiled *record) {
         return re_pike_execute(record->engine, subject, count, positions);
     if (chosen == re_engine_choice::short_subject)
         return re_bitstate_execute(record->engine, subject, count, positions);
+    const bool whole_match_only = count == 1 || record->engine->slots <= 2;
+    if (chosen == re_engine_choice::whole_match_automata && count > 0 && whole_match_only)
+        return re_dfa_first_match(record->engine, subject, count, positions);
     if (record->engine->run != re_engine::byte_run::none)
         return re_byte_run_execute(record->engine, subject, count, positions);
-    if (count > 0 && record->engine->reversed && (count == 1 || record->engine->slots <= 2))
-        return re_dfa_match_to_end(record->engine, subject, count, positions);
+    if (count > 0 && whole_match_only) {
+        if (record->engine->reversed) return re_dfa_match_to_end(record->engine, subject, count, positions);
+        int result = re_dfa_first_match(record->engine, subject, count, positions);
+        if (result != RE_INTERNAL) return result;
+    }
     if (re_dfa_matches(record->engine, subject) != RE_OK) {
         for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
         return RE_NOMATCH;

@@ -125,6 +125,13 @@ TEST(Differential, FastEnginesAgreeWithTheBacktrackingMatcher) {
             }
             int found = re_matches_n(&expression.record, subject.data(), subject.size(), options);
             ASSERT_EQ(found == RE_OK, expected != "no match");
+            // The whole match alone, as match() and the field splitter ask.
+            std::string expected_whole = run(expression.record, subject, 1, options, re_engine_choice::reference);
+            if (expected_whole == "error 14") continue;
+            for (re_engine_choice engine : {re_engine_choice::whole_match_automata, re_engine_choice::automatic}) {
+                SCOPED_TRACE(std::string("whole match, ") + regex_test::engine_name(engine));
+                ASSERT_EQ(run(expression.record, subject, 1, options, engine), expected_whole);
+            }
         }
     }
     RecordProperty("compiled", compiled_count);

@@ -40,13 +40,15 @@ inline std::string describe(int result, const char *subject, const re_position *
 
 // Every engine, the reference first.
 constexpr re_engine_choice engines[] = {re_engine_choice::reference, re_engine_choice::breadth_first,
-                                        re_engine_choice::short_subject, re_engine_choice::automatic};
+                                        re_engine_choice::short_subject, re_engine_choice::whole_match_automata,
+                                        re_engine_choice::automatic};
 
 inline const char *engine_name(re_engine_choice engine) {
     switch (engine) {
     case re_engine_choice::reference: return "reference";
     case re_engine_choice::breadth_first: return "breadth-first";
     case re_engine_choice::short_subject: return "short-subject";
+    case re_engine_choice::whole_match_automata: return "whole-match automata";
     default: return "automatic";
     }
 }
