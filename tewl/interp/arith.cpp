@@ -97,9 +97,12 @@ number operand_number(cell *operand, bool as_real) {
     }
     if (operand->kind == CALL)
         return call_number(operand, as_real);
-    if (operand->kind == FIELD) {
+    // A field's text, or a built-in's that is a plain string, is read where
+    // it lies, without making a value.
+    if (operand->kind == FIELD || yields_plain_text(operand)) {
         uint32_t length;
-        const char *text = field_text(field_number(operand), &length);
+        const char *text = operand->kind == FIELD ? field_text(field_number(operand), &length)
+                                                  : builtin_text(operand, &length);
         uint16_t flags = classify(text, length);
         if (as_real || (flags & V_REALLIKE))
             return real_number(text_to_real(text, length));

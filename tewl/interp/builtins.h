@@ -41,6 +41,15 @@ cell *builtin_ord(cell *node);
 cell *builtin_toupper(cell *node);
 cell *builtin_tolower(cell *node);
 
+// A call of substr, tolower or toupper: its result is a plain string,
+// which builtin_text gives without making a value.
+inline bool yields_plain_text(const cell *c) {
+    if (c->kind != BUILTIN)
+        return false;
+    builtin_handler handler = c->left->value.handler;
+    return handler == builtin_substr || handler == builtin_tolower || handler == builtin_toupper;
+}
+
 cell *builtin_exp(cell *node);
 cell *builtin_log(cell *node);
 cell *builtin_sqrt(cell *node);

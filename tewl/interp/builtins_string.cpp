@@ -309,25 +309,44 @@ cell *builtin_sprintf(cell *node) {
 cell *builtin_sub(cell *node) { return substitution(node, 1); }
 cell *builtin_gsub(cell *node) { return substitution(node, 0); }
 
+namespace {
+
+// match's RSTART and RLENGTH: both 0 when nothing matches.
+void find_match(re_compiled *re, const char *text, uint32_t length, int32_t *start, int32_t *match_length) {
+    re_position match[1];
+    *start = 0;
+    *match_length = 0;
+    if (re_execute_n(re, text, length, 1, match, 0) == RE_OK) {
+        *start = static_cast<int32_t>(match[0].start - text) + 1;
+        *match_length = static_cast<int32_t>(match[0].end - match[0].start);
+    }
+}
+
+} // namespace
+
 cell *builtin_match(cell *node) {
     builtin_arguments arguments(node, 2, 2);
-    argument_text subject(arguments.next());
-    re_compiled *re = operand_regex(arguments.next());
-    re_position match[1];
-    int32_t start = 0, length = 0;
-    if (re_execute_n(re, subject.data(), subject.length(), 1, match, 0) == RE_OK) {
-        start = static_cast<int32_t>(match[0].start - subject.data()) + 1;
-        length = static_cast<int32_t>(match[0].end - match[0].start);
+    cell *subject = arguments.next();
+    cell *pattern = arguments.next();
+    int32_t start, length;
+    if (pattern->kind == REGEX) {
+        // A constant pattern evaluates nothing after the subject, whose
+        // text is then read where it lies.
+        uint32_t size;
+        const char *text = operand_text(subject, &size);
+        find_match(pattern->value.regex, text, size, &start, &length);
+    } else {
+        argument_text copy(subject);
+        find_match(operand_regex(pattern), copy.data(), copy.length(), &start, &length);
     }
     static cell *rstart, *rlength;
     if (!rstart) {
         rlength = symlookup("RLENGTH", false);
         rstart = symlookup("RSTART", false);
     }
-    scratch_int->value.ival = length;
-    assigncell(rlength, scratch_int);
-    scratch_int->value.ival = start;
-    return assigncell(rstart, scratch_int);
+    store_number(rlength, integer_number(length));
+    store_number(rstart, integer_number(start));
+    return rstart;
 }
 
 cell *builtin_ord(cell *node) {

@@ -232,16 +232,6 @@ inline cell *comparison_operand(cell *c, cell &number) {
     return soft_value(c);
 }
 
-// A call of substr, tolower or toupper: its result is a plain string, so
-// a comparison with it compares texts, taken without making a value (when
-// the call changes nothing, the order of the two readings does not matter).
-bool yields_plain_text(const cell *c) {
-    if (c->kind != BUILTIN)
-        return false;
-    builtin_handler handler = c->left->value.handler;
-    return handler == builtin_substr || handler == builtin_tolower || handler == builtin_toupper;
-}
-
 inline bool is_value(const cell *c) { return c->kind == VALUE || c->kind == VAR; }
 
 // Such a call without side effects against a constant or variable.
@@ -259,6 +249,9 @@ bool text_comparison_holds(cell *node) {
     return order_satisfies(node->kind, (difference > 0) - (difference < 0));
 }
 
+// A comparison with a call of substr, tolower or toupper compares texts,
+// taken without making a value (when the call changes nothing, the order
+// of the two readings does not matter).
 bool comparison_holds(cell *node) {
     if ((yields_plain_text(node->left) && is_value(node->right) && pure_expression(node->left)) ||
         (is_value(node->left) && yields_plain_text(node->right) && pure_expression(node->right)))
