@@ -145,6 +145,12 @@ TEST(TewlBuiltins, MatchAndNumbers) {
     const Case cases[] = {
         {"match sets RSTART and RLENGTH", "BEGIN { print match(\"foobar\", /o+/), RSTART, RLENGTH; print match(\"x\", /y/), RSTART, RLENGTH }",
          "2 2 2\n0 0 0\n"},
+        {"match on records, fields, numbers and an expression in a variable",
+         "{ n = match($0, /W[0-9]+/); m = match($2, \"[0-9]+\"); print n, RSTART, RLENGTH, m, substr($0, n + 1, 3) + 1 } "
+         "END { re = \"3+\"; print match(12333, re), RLENGTH, match(12333, /x|$/), RLENGTH, match(\"\", /^/), RLENGTH }",
+         "4 2 4 2 124\n0 0 0 0 1\n3 3 6 0 1 0\n", "ab W1234x q77\nnothing\n"},
+        {"substr, tolower and toupper as numbers", "{ print substr($0, 2, 3) * 2, tolower($2) + 0, toupper($1) + 1.5 }",
+         "468 0.5 1235.5\n", "1234 0.5\n"},
         {"int truncates", "BEGIN { print int(-3.9), int(\"3.9e2\"), int(7) } { print int() }", "-3 3 7\n42\n",
          "42.7\n"},
         {"math functions", "BEGIN { printf \"%.4f %.4f %.4f %.4f %.4f %.4f\\n\", exp(1), log(10), sqrt(2), sin(1), cos(1), atan2(1, 2) }",
