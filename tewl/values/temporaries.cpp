@@ -39,8 +39,23 @@ namespace {
 // A permanent cell before running, a temporary on the overflow list once
 // the pool is used up: out of line, so that taking a pool cell saves no
 // registers.
+// Released overflow cells kept for the next overflow (a recursion inside
+// an operand that holds the temporaries overflows the pool call after
+// call), at most SPARE_LIMIT of them.
+constexpr unsigned SPARE_LIMIT = 256;
+cell *spare_cells;
+unsigned spare_count;
+
 [[gnu::noinline]] cell *new_cell_outside_pool(uint16_t kind) {
-    cell *c = allocate_cell(!running);
+    cell *c;
+    if (running && spare_cells) {
+        c = spare_cells;
+        spare_cells = c->link;
+        --spare_count;
+        std::memset(c, 0, sizeof(cell));
+    } else {
+        c = allocate_cell(!running);
+    }
     if (running) {
         c->link = temporary_overflow_list;
         temporary_overflow_list = c;
@@ -73,6 +88,12 @@ void release_temporaries() {
         cell *c = temporary_overflow_list;
         temporary_overflow_list = c->link;
         release_contents(c);
-        std::free(c);
+        if (spare_count < SPARE_LIMIT) {
+            c->link = spare_cells;
+            spare_cells = c;
+            ++spare_count;
+        } else {
+            std::free(c);
+        }
     }
 }
