@@ -174,14 +174,23 @@ bool same_name(const cell *symbol, const char *name, std::size_t length) {
 }
 
 // The slot where the search for the slot's symbol starts.
-uint32_t home_of(index_slot slot, uint32_t mask) {
-    const cell *symbol = slot_symbol(slot);
-    if (mask >> 16 >> tag_bits == 0) {
-        uint32_t high = slot_tag(slot) ^ (symbol->index_hash & tag_mask);
-        return (symbol->index_hash | (high << 16)) & mask;
+// Homes for an index of mask + 1 slots, with the tag width read once (the
+// slots written meanwhile might alias it).
+struct home_finder {
+    uint32_t mask;
+    unsigned bits = tag_bits;
+    uint32_t tags = tag_mask;
+    bool from_tag = (mask >> 16 >> tag_bits) == 0;
+
+    uint32_t operator()(index_slot slot) const {
+        const cell *symbol = symbol_at(slot >> bits);
+        if (from_tag) [[likely]] {
+            uint32_t high = (slot ^ symbol->index_hash) & tags;
+            return (symbol->index_hash | (high << 16)) & mask;
+        }
+        return hash_of(symbol_name(symbol), symbol->name_length).mixed & mask;
     }
-    return hash_of(symbol_name(symbol), symbol->name_length).mixed & mask;
-}
+};
 
 void grow_index() {
     index_slot *old = index_slots;
@@ -190,10 +199,11 @@ void grow_index() {
     index_slots = static_cast<index_slot *>(checked_malloc(sizeof(index_slot) * index_capacity));
     std::memset(index_slots, 0, sizeof(index_slot) * index_capacity);
     uint32_t mask = index_capacity - 1;
+    home_finder home_of{mask};
     for (uint32_t i = 0; i < old_capacity; ++i) {
         if (!old[i])
             continue;
-        uint32_t at = home_of(old[i], mask);
+        uint32_t at = home_of(old[i]);
         while (index_slots[at])
             at = (at + 1) & mask;
         index_slots[at] = old[i];
@@ -205,9 +215,10 @@ void grow_index() {
 // no lookup needs tombstones.
 void free_slot(uint32_t at) {
     uint32_t mask = index_capacity - 1;
+    home_finder home_of{mask};
     uint32_t hole = at;
     for (uint32_t next = (hole + 1) & mask; index_slots[next]; next = (next + 1) & mask) {
-        uint32_t home = home_of(index_slots[next], mask);
+        uint32_t home = home_of(index_slots[next]);
         // The entry may move into the hole when its home is not in (hole, next].
         bool home_after_hole = ((next - home) & mask) >= ((next - hole) & mask);
         if (home_after_hole) {
