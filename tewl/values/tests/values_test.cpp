@@ -236,17 +236,28 @@ TEST_F(Values, SymtabCursorSurvivesDeletion) {
     EXPECT_GT(seen, 1);
 }
 
+// Also when the index's tags narrow while names are hidden (as a program
+// whose symbols take much memory makes them).
 TEST_F(Values, HiddenNamesComeBackInOrder) {
-    cell *global = symlookup("p", false);
-    cell *outer = insert_symbol(PARAM, "p", 1);
-    cell *inner = insert_symbol(PARAM, "p", 1);
-    EXPECT_EQ(symlookup("p", true), inner);
-    remove_symbol(outer, false);  // not the newest: the newest stays found
-    EXPECT_EQ(symlookup("p", true), inner);
-    remove_symbol(inner, false);
-    EXPECT_EQ(symlookup("p", true), global);
-    remove_symbol(global, true);
-    EXPECT_EQ(symlookup("p", true), nullptr);
+    for (bool narrow : {false, true}) {
+        SCOPED_TRACE(narrow ? "tags narrowed" : "tags as made");
+        cell *global = symlookup("p", false);
+        cell *outer = insert_symbol(PARAM, "p", 1);
+        if (narrow)
+            narrow_index_tags(3);
+        cell *inner = insert_symbol(PARAM, "p", 1);
+        if (narrow)
+            narrow_index_tags(0);
+        EXPECT_EQ(symlookup("p", true), inner);
+        remove_symbol(outer, false);  // not the newest: the newest stays found
+        EXPECT_EQ(symlookup("p", true), inner);
+        remove_symbol(inner, false);
+        EXPECT_EQ(symlookup("p", true), global);
+        remove_symbol(global, true);
+        EXPECT_EQ(symlookup("p", true), nullptr);
+        cell *q = symlookup("q", false);
+        EXPECT_EQ(symlookup("q", true), q);
+    }
 }
 
 // Enough elements that the index grows many times and its tags narrow to
