@@ -381,8 +381,14 @@ cell *assignment(cell *node) {
     cell *value = soft_value(source);
     if (value->kind == VALUE && (value->flags & (V_OWNED | V_STR)) == (V_OWNED | V_STR) &&
         (source->kind == CONCAT || source->kind == BUILTIN) &&
-        (target->kind == VAR || target->kind == INDEX)) {
-        cell *destination = target->kind == VAR ? target : target_element(target);
+        (target->kind == VAR || target->kind == INDEX || target->kind == PARAM)) {
+        // A parameter's binding is read once the source is known, as a
+        // call made there may have made it an array (store_value says so).
+        cell *destination = target->kind == VAR     ? target
+                            : target->kind == INDEX ? target_element(target)
+                                                    : scalar_variable(target);
+        if (!destination)
+            return store_value(target, value);
         if (destination != var_FS && destination != var_RS && destination->kind == VAR) {
             take_text(destination, value);
             return destination;

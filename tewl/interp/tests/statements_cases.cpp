@@ -207,6 +207,8 @@ TEST(TewlStatements, Functions) {
          "function g(x) { if (x) break; return 7 } function h() { while (1) { if (k++ > 2) return k } } "
          "BEGIN { print sign(-5), sign(0), sign(7), f(1), f(0), f(6) \"|\", g(1), g(0), h() }",
          "-1 0 1 12 5 0| 0 7 4\n"},
+        {"new texts for a parameter", "function f(s) { s = s \"x\"; s = toupper(s); s = s s; return s } BEGIN { print f(\"ab\"), f() }",
+         "ABXABX XX\n"},
         {"next from an if in a function", "function f() { if ($1 == \"b\") next; return $1 } { print f() } { x = f() \"!\"; print x }",
          "a\na!\nc\nc!\n", "a\nb\nc\n"},
         {"29999 nested calls", "function f(n) { return n ? 1 + f(n - 1) : 0 } BEGIN { print f(29999) }", "29999\n"},
@@ -276,6 +278,11 @@ TEST(TewlStatements, ParametersThatBecomeArrays) {
          "BEGIN { print h(x, mk()) }", "|m\n"},
         {"an argument already bound, in arithmetic", "function h(a, q) { return a - 1 } function mk() { x[1] = 1; return 2 } "
          "BEGIN { print h(x, mk()) }", "", "", {}, stops, 1},
+        // Assigning a new text to it stops the run too, also when the call
+        // that made it an array lies in the text's own operands.
+        {"a new text for it", "function f(a) { a[1] = 1; a = \"x\" \"y\" } BEGIN { f(x) }", "", "", {}, stops, 1},
+        {"a new text whose operand makes it an array", "function g(b) { b[1] = 1; return \"z\" } "
+         "function f(a) { a = \"a\" g(a); return 1 } BEGIN { f(x) }", "", "", {}, stops, 1},
         // A parameter that was given a value of its own stays that value.
         {"a parameter with a value of its own", "function f(a) { a = 5; x[1] = 1; return a - 1 } BEGIN { print f(x), (1 in x) }",
          "4 1\n"},
