@@ -439,30 +439,47 @@ const unsigned char *re_dfa::first_match_end(const unsigned char *p, const unsig
     return found;
 }
 
+namespace {
+
+// A subject as the automata read it.
+struct subject_bytes {
+    const unsigned char *begin, *end;
+    bool bol, eol;  // whether '^' may match at the start, '$' at the end
+    explicit subject_bytes(const re_subject &subject)
+        : begin(reinterpret_cast<const unsigned char *>(subject.begin)),
+          end(reinterpret_cast<const unsigned char *>(subject.end)), bol(!(subject.options & RE_NOTBOL)),
+          eol(!(subject.options & RE_NOTEOL)) {}
+};
+
+// Where the leftmost match ending at `match_end` starts: the reversed
+// program read backward from there; null when none ends there.
+const unsigned char *leftmost_start(re_engine &reversed, const subject_bytes &bytes, const unsigned char *match_end) {
+    if (!reversed.leftmost_dfa) reversed.leftmost_dfa.reset(new re_dfa(reversed, re_dfa_mode::past_matches));
+    return reversed.leftmost_dfa->furthest_back(match_end, bytes.begin, match_end == bytes.end && bytes.eol,
+                                                bytes.bol);
+}
+
+}  // namespace
+
 int re_dfa_matches(re_engine *engine, const re_subject &subject) {
     if (!engine->required_present(subject.begin, subject.end)) return RE_NOMATCH;
-    const auto *begin = reinterpret_cast<const unsigned char *>(subject.begin);
-    const auto *end = reinterpret_cast<const unsigned char *>(subject.end);
-    bool bol = !(subject.options & RE_NOTBOL), eol = !(subject.options & RE_NOTEOL);
+    subject_bytes bytes(subject);
     if (re_engine *reversed = engine->reversed.get()) {
         // Every match ends at the end: read backward from there, with the
         // roles of the two anchors exchanged.
         if (!reversed->dfa) reversed->dfa.reset(new re_dfa(*reversed, re_dfa_mode::first_match));
-        return reversed->dfa->scan<true>(end, begin, eol, bol);
+        return reversed->dfa->scan<true>(bytes.end, bytes.begin, bytes.eol, bytes.bol);
     }
     if (!engine->dfa) engine->dfa.reset(new re_dfa(*engine, re_dfa_mode::first_match));
-    return engine->dfa->scan<false>(begin, end, bol, eol);
+    return engine->dfa->scan<false>(bytes.begin, bytes.end, bytes.bol, bytes.eol);
 }
+
 
 int re_dfa_match_to_end(re_engine *engine, const re_subject &subject, int count, re_position *positions) {
     for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
     if (!engine->required_present(subject.begin, subject.end)) return RE_NOMATCH;
-    re_engine *reversed = engine->reversed.get();
-    if (!reversed->leftmost_dfa) reversed->leftmost_dfa.reset(new re_dfa(*reversed, re_dfa_mode::past_matches));
-    const auto *begin = reinterpret_cast<const unsigned char *>(subject.begin);
-    const auto *end = reinterpret_cast<const unsigned char *>(subject.end);
-    bool bol = !(subject.options & RE_NOTBOL), eol = !(subject.options & RE_NOTEOL);
-    const unsigned char *start = reversed->leftmost_dfa->furthest_back(end, begin, eol, bol);
+    subject_bytes bytes(subject);
+    const unsigned char *start = leftmost_start(*engine->reversed, bytes, bytes.end);
     if (!start) return RE_NOMATCH;
     if (count > 0) positions[0] = {reinterpret_cast<const char *>(start), subject.end};
     return RE_OK;
@@ -472,19 +489,15 @@ int re_dfa_first_match(re_engine *engine, const re_subject &subject, int count, 
     for (int i = 0; i < count; ++i) positions[i] = {nullptr, nullptr};
     if (!engine->required_present(subject.begin, subject.end)) return RE_NOMATCH;
     if (!engine->first_end_dfa) engine->first_end_dfa.reset(new re_dfa(*engine, re_dfa_mode::first_end));
-    const auto *begin = reinterpret_cast<const unsigned char *>(subject.begin);
-    const auto *end = reinterpret_cast<const unsigned char *>(subject.end);
-    bool bol = !(subject.options & RE_NOTBOL), eol = !(subject.options & RE_NOTEOL);
-    const unsigned char *match_end = engine->first_end_dfa->first_match_end(begin, end, bol, eol);
+    subject_bytes bytes(subject);
+    const unsigned char *match_end = engine->first_end_dfa->first_match_end(bytes.begin, bytes.end, bytes.bol, bytes.eol);
     if (!match_end) return RE_NOMATCH;
     // An anchored program is tried at the start of the subject only.
-    const unsigned char *start = begin;
+    const unsigned char *start = bytes.begin;
     if (!engine->anchored) {
         if (!engine->backward) engine->backward = re_reverse_program(*engine);
-        re_engine *backward = engine->backward.get();
-        if (!backward) return RE_INTERNAL;
-        if (!backward->leftmost_dfa) backward->leftmost_dfa.reset(new re_dfa(*backward, re_dfa_mode::past_matches));
-        start = backward->leftmost_dfa->furthest_back(match_end, begin, match_end == end && eol, bol);
+        if (!engine->backward) return RE_INTERNAL;
+        start = leftmost_start(*engine->backward, bytes, match_end);
         if (!start) return RE_INTERNAL;
     }
     if (count > 0) positions[0] = {reinterpret_cast<const char *>(start), reinterpret_cast<const char *>(match_end)};

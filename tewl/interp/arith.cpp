@@ -97,6 +97,10 @@ number operand_number(cell *operand, bool as_real) {
     }
     if (operand->kind == CALL)
         return call_number(operand, as_real);
+    if (is_length_call(operand)) {
+        int32_t length = length_call_result(operand);
+        return as_real ? real_number(length) : integer_number(length);
+    }
     // A field's text, or a built-in's that is a plain string, is read where
     // it lies, without making a value.
     if (operand->kind == FIELD || yields_plain_text(operand)) {
@@ -107,10 +111,6 @@ number operand_number(cell *operand, bool as_real) {
         if (as_real || (flags & V_REALLIKE))
             return real_number(text_to_real(text, length));
         return integer_number(text_to_int(text, length));
-    }
-    if (is_length_call(operand)) {
-        int32_t length = length_call_result(operand);
-        return as_real ? real_number(length) : integer_number(length);
     }
     return value_number(operand->kind == BUILTIN ? call_builtin(operand) : operand_value(operand), as_real);
 }

@@ -250,11 +250,11 @@ extern in_stream *main_input;    // the current main input, or null
 
 // 1 record read, 0 end of input, -1 error at end.  `stream` null: the main input.
 int readrecord(char *dest, uint32_t *length, in_stream *stream);
-// The next record of the main input into $0 (the record loop's read and
-// plain getline's); one that lies whole in the buffer is used where it lies.
+// The next record of the main input into $0 (the record loop's read); one
+// that lies whole in the buffer is used where it lies.
 bool read_main_record();
-// The next record of a redirected stream into $0, NR and FNR unchanged:
-// readrecord's result.
+// The same for getline: the next record of a redirected stream into $0,
+// NR and FNR unchanged, or of the main input (null); readrecord's result.
 int read_record_from(in_stream *stream);
 void count_main_records(uint32_t count);   // NR and FNR grow by `count` records
 // For a program that prints records unchanged: writes the whole records in

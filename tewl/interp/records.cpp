@@ -125,8 +125,16 @@ bool read_main_record() {
     return readrecord(literal_buffer, nullptr, nullptr) > 0;
 }
 
+// getline's own copy of the record loop's read (which stays inlined in
+// the loop as its only caller).
 int read_record_from(in_stream *stream) {
-    return take_record_in_place(stream) ? 1 : readrecord(literal_buffer, nullptr, stream);
+    in_stream *in = stream ? stream : main_input;
+    if (in && take_record_in_place(in)) {
+        if (!stream)
+            count_records_read(1);
+        return 1;
+    }
+    return readrecord(literal_buffer, nullptr, stream);
 }
 
 void clear_record() {

@@ -347,7 +347,7 @@ int getline_result(cell *node) {
         return -1;
     cell *target = node->left;
     if (!target)
-        return stream ? read_record_from(stream) : read_main_record();
+        return read_record_from(stream);
     // A variable takes its copy at once, from where the line lies in the
     // stream's buffer when it lies whole there; an element or a field first
     // evaluates its subscript or number, which may read lines itself.
