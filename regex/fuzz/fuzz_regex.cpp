@@ -57,6 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 check(run(record, subject, 10, exec_options, engine) == expected);
                 check(substituted(record, replacement.c_str(), subject, selector, engine) == expected_text);
             }
+            // The whole match alone, which has engines of its own.
+            std::string whole = run(record, subject, 1, exec_options, re_engine_choice::reference);
+            if (re_backtrack_exhaustions() == exhausted)
+                for (re_engine_choice engine : {re_engine_choice::whole_match_automata, re_engine_choice::automatic})
+                    check(run(record, subject, 1, exec_options, engine) == whole);
         }
         re_error_text(&record);
     }
