@@ -95,8 +95,6 @@ number operand_number(cell *operand, bool as_real) {
         if (plain_number(binding, as_real, &n))
             return n;
     }
-    if (operand->kind == CALL)
-        return call_number(operand, as_real);
     if (is_length_call(operand)) {
         int32_t length = length_call_result(operand);
         return as_real ? real_number(length) : integer_number(length);
@@ -112,6 +110,8 @@ number operand_number(cell *operand, bool as_real) {
             return real_number(text_to_real(text, length));
         return integer_number(text_to_int(text, length));
     }
+    if (operand->kind == CALL)
+        return call_number(operand, as_real);
     return value_number(operand->kind == BUILTIN ? call_builtin(operand) : operand_value(operand), as_real);
 }
 
