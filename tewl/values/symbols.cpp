@@ -36,7 +36,8 @@ cell *buckets[SYMBOL_BUCKETS];
 // tag_bits) slots; a larger index hashes the name again where it needs the
 // home.  The more pages the records take, the more bits their references
 // need: the tag narrows one bit at a time to leave them room (12 bits
-// while records take at most 8 MB, 9 at 64 MB, none from 32 GB on).
+// while records take at most 8 MB, 9 up to 64 MB, none from 16 GB on;
+// records cannot take more than 32 GB).
 using index_slot = uint32_t;
 constexpr unsigned WIDEST_TAG = 12;
 unsigned tag_bits = WIDEST_TAG;
