@@ -1,6 +1,7 @@
 // Concatenation: a chain ((a b) c) d is evaluated from the right, each
 // operand's text is kept until the chain is complete, and the result is
-// built in one allocation.
+// built in one allocation (or added to the new text of a call leftmost in
+// the chain).
 #include <malloc.h>
 
 #include <cstdlib>
@@ -8,6 +9,7 @@
 
 #include "tewl/interp/arith.h"
 #include "tewl/interp/interp.h"
+#include "tewl/values/storage.h"
 
 namespace {
 
@@ -18,20 +20,23 @@ struct piece {
 
 // Collects the texts of the chain's operands right to left into `texts`
 // (each copied at once, so evaluating an operand further left can change
-// nothing already taken) and their places into `pieces`.  With `stop`, the
-// leftmost operand equal to it is not evaluated.
-void collect_operands(cell *node, const cell *stop, text_buffer &texts, text_buffer &pieces) {
+// nothing already taken) and their places into `pieces`.  The leftmost
+// operand is left for the caller when it is `stop` or, with `leave_call`,
+// a call: it is returned (null when every operand was taken).
+cell *collect_operands(cell *node, const cell *stop, bool leave_call, text_buffer &texts,
+                       text_buffer &pieces) {
     for (;;) {
-        cell *operand = node->kind == CONCAT ? node->right : node;
-        if (node->kind != CONCAT && operand == stop)
-            return;
+        bool last = node->kind != CONCAT;
+        cell *operand = last ? node : node->right;
+        if (last && (operand == stop || (leave_call && operand->kind == CALL)))
+            return operand;
         uint32_t length;
         const char *text = operand_text(operand, &length);
         piece p{texts.length, length};
         texts.append(text, length);
         pieces.append(reinterpret_cast<const char *>(&p), sizeof p);
-        if (node->kind != CONCAT)
-            return;
+        if (last)
+            return nullptr;
         node = node->left;
     }
 }
@@ -52,29 +57,88 @@ const cell *leftmost(const cell *node) {
     return node;
 }
 
-} // namespace
-
 // Results shorter than this are joined on the stack and copied into the
 // result, which keeps a short text without an allocation of its own.
 constexpr std::size_t SHORT_RESULT = 32;
 
-cell *concatenation(cell *node) {
-    ++hold_count;
-    text_buffer texts, pieces;
-    collect_operands(node, nullptr, texts, pieces);
-    if (texts.length < SHORT_RESULT) {
+// A new plain string of `head` (`head_length` bytes) and the collected
+// pieces after it.
+[[gnu::always_inline]] inline cell *joined_value(const char *head, uint32_t head_length, const text_buffer &texts,
+                   const text_buffer &pieces) {
+    std::size_t total = head_length + texts.length;
+    if (total < SHORT_RESULT) {
         char joined[SHORT_RESULT];
-        join_pieces(joined, texts, pieces);
-        --hold_count;
-        return make_string(joined, static_cast<uint32_t>(texts.length), S_COPY);
+        copy_text_bytes(joined, head, head_length);
+        join_pieces(joined + head_length, texts, pieces);
+        return make_string(joined, static_cast<uint32_t>(total), S_COPY);
     }
-    char *joined = static_cast<char *>(std::malloc(texts.length + 1));
-    if (!joined)
+    char *joined = static_cast<char *>(checked_malloc(total + 1));
+    if (head_length)
+        std::memcpy(joined, head, head_length);
+    join_pieces(joined + head_length, texts, pieces);
+    joined[total] = '\0';
+    return make_string(joined, static_cast<uint32_t>(total), S_ADOPT);
+}
+
+// Room for `total` bytes and a terminator in the temporary's text, which
+// keeps its first `kept` bytes; null when the temporary's text is neither
+// its own nor in its short room.  An owned text grows to twice what it
+// needs, so that a value built up by a recursion (each call adding to what
+// the one below returned) is copied a logarithmic number of times.
+char *room_in_temporary(cell *temporary, std::size_t kept, std::size_t total) {
+    char *text = temporary->value.sval;
+    if (!(temporary->flags & V_OWNED)) {
+        if (text == short_text_room(temporary, total))
+            return text;
+        char *grown = static_cast<char *>(checked_malloc(total + 1));
+        std::memcpy(grown, text, kept);
+        temporary->flags |= V_OWNED;
+        return grown;
+    }
+    if (malloc_usable_size(text) > total)
+        return text;
+    std::size_t capacity = total + 1 < 64 ? 64 : 2 * (total + 1);
+    char *grown = static_cast<char *>(std::realloc(text, capacity));
+    if (!grown)
         report_error("insufficient memory for string storage");
-    join_pieces(joined, texts, pieces);
-    joined[texts.length] = '\0';
-    --hold_count;
-    return make_string(joined, static_cast<uint32_t>(texts.length), S_ADOPT);
+    return grown;
+}
+
+// The collected pieces appended to a call's value when that is a
+// temporary string no one else holds: it becomes the chain's result
+// (a plain string).  Null for any other value.
+cell *appended_to_temporary(cell *value, const text_buffer &texts, const text_buffer &pieces) {
+    if (value->kind != VALUE || (value->flags & (V_STR | V_INT | V_REAL | V_EXPR)) != V_STR ||
+        !is_known_temporary(value))
+        return nullptr;
+    std::size_t kept = value->length, total = kept + texts.length;
+    char *text = room_in_temporary(value, kept, total);
+    join_pieces(text + kept, texts, pieces);
+    text[total] = '\0';
+    value->value.sval = text;
+    value->length = static_cast<uint32_t>(total);
+    value->flags = V_STR | (value->flags & V_OWNED);
+    return value;
+}
+
+} // namespace
+
+// Every operand's text is copied as soon as it is taken, so no operand
+// needs the temporaries held while those to its left are evaluated; a
+// recursion in an operand can then release the temporaries of its calls
+// as it goes.  A call leftmost in the chain is evaluated last, and a new
+// string it returns receives the rest of the chain where it is.
+cell *concatenation(cell *node) {
+    text_buffer texts, pieces;
+    cell *call = collect_operands(node, nullptr, true, texts, pieces);
+    if (!call)
+        return joined_value(nullptr, 0, texts, pieces);
+    cell *value = call_result(call);
+    if (cell *result = appended_to_temporary(value, texts, pieces))
+        return result;
+    uint32_t length;
+    const char *text = value_string(value, &length);
+    return joined_value(text, length, texts, pieces);
 }
 
 cell *append_in_place(cell *target, cell *concat) {
@@ -83,7 +147,7 @@ cell *append_in_place(cell *target, cell *concat) {
         return nullptr;
     ++hold_count;
     text_buffer texts, pieces;
-    collect_operands(concat, target, texts, pieces);
+    collect_operands(concat, target, false, texts, pieces);
     --hold_count;
     // The operands may have changed the variable: look at it only now.
     if ((target->flags & (V_STR | V_OWNED)) != (V_STR | V_OWNED)) {

@@ -34,6 +34,11 @@ char *short_text_room(const cell *c, std::size_t length) {
     return pool_texts[(at - first) / sizeof(cell)];
 }
 
+bool is_known_temporary(const cell *c) {
+    auto at = reinterpret_cast<uintptr_t>(c), first = reinterpret_cast<uintptr_t>(pool);
+    return at - first < sizeof pool || c == temporary_overflow_list;
+}
+
 namespace {
 
 // A permanent cell before running, a temporary on the overflow list once

@@ -25,6 +25,10 @@ inline bool temporaries_piling_up() {
     return temporary_pool_used >= TEMPORARY_POOL_SIZE / 4 || temporary_overflow_list != nullptr;
 }
 extern int hold_count;
+// Whether the cell is known to be a temporary of the run: one of the pool,
+// or the newest on the overflow list (an older overflow cell is not told
+// apart from a permanent one).
+bool is_known_temporary(const cell *c);
 
 // Borrowed texts (borrowed_texts.cpp).  A temporary made over text in a
 // buffer that later steps rewrite (the record, the fields) is noted as a

@@ -36,6 +36,39 @@ TEST(TewlLifetimes, OperandsKeepTheirValues) {
     tewl_test::expect_cases(cases);
 }
 
+// A concatenation whose leftmost operand is a call adds the rest of the
+// chain to the new text the call returned; any other text it returned
+// (a constant, a variable, a parameter) stays as it was.
+TEST(TewlLifetimes, ConcatenationOntoACallsValue) {
+    const Case cases[] = {
+        {"string reversal by recursion over a long text",
+         "function rev(s) { return length(s) <= 1 ? s : rev(substr(s, 2)) substr(s, 1, 1) } "
+         "BEGIN { s = sprintf(\"%300s\", \"\"); gsub(/ /, \"ab\", s); s = s \"c\"; r = rev(s); "
+         "print length(r), substr(r, 1, 5), substr(r, 598) }",
+         "601 cbaba baba\n"},
+        {"a returned constant is not changed",
+         "function k() { return \"constant text longer than the short room\" } "
+         "BEGIN { a = k() \"-1\"; b = k() \"-2\"; print a; print b; print k() }",
+         "constant text longer than the short room-1\nconstant text longer than the short room-2\n"
+         "constant text longer than the short room\n"},
+        {"a returned variable is not changed",
+         "function g() { return v } BEGIN { v = sprintf(\"%40s\", \"v\"); x = g() \"x\"; y = g() \"y\"; "
+         "print length(v), length(x), length(y), substr(y, 40) }",
+         "40 41 41 vy\n"},
+        {"a returned parameter grows, its argument stays",
+         "function id(p) { return p } BEGIN { v = sprintf(\"%35s\", \"old\"); w = id(v) \"+\" id(v); "
+         "print length(v), length(w), substr(w, 33, 5) }",
+         "35 71 old+ \n"},
+        {"a short value grown past its room, then kept",
+         "function w(n) { return n ? w(n - 1) \"abcdefgh\" : \"\" } BEGIN { a = w(3); b = w(6); print a; print b }",
+         "abcdefghabcdefghabcdefgh\nabcdefghabcdefghabcdefghabcdefghabcdefghabcdefgh\n"},
+        {"a field returned", "function f() { return $2 } { x = f() \"!\" f() \"?\"; print x, $0 }",
+         "bb!bb? aa bb\n", "aa bb\n"},
+        {"a number returned", "function n() { return 12.5 } BEGIN { print n() \"x\", n() + 1 }", "12.5x 13.5\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
 TEST(TewlLifetimes, PrintKeepsItsStreamAndSeparator) {
     const Case cases[] = {
         // The print's stream was opened before its items ran: it takes the
