@@ -23,22 +23,22 @@ struct piece {
 // nothing already taken) and their places into `pieces`.  The leftmost
 // operand is left for the caller when it is `stop` or, with `leave_call`,
 // a call: it is returned (null when every operand was taken).
+inline void take_operand_text(cell *operand, text_buffer &texts, text_buffer &pieces) {
+    uint32_t length;
+    const char *text = operand_text(operand, &length);
+    piece p{texts.length, length};
+    texts.append(text, length);
+    pieces.append(reinterpret_cast<const char *>(&p), sizeof p);
+}
+
 cell *collect_operands(cell *node, const cell *stop, bool leave_call, text_buffer &texts,
                        text_buffer &pieces) {
-    for (;;) {
-        bool last = node->kind != CONCAT;
-        cell *operand = last ? node : node->right;
-        if (last && (operand == stop || (leave_call && operand->kind == CALL)))
-            return operand;
-        uint32_t length;
-        const char *text = operand_text(operand, &length);
-        piece p{texts.length, length};
-        texts.append(text, length);
-        pieces.append(reinterpret_cast<const char *>(&p), sizeof p);
-        if (last)
-            return nullptr;
-        node = node->left;
-    }
+    for (; node->kind == CONCAT; node = node->left)
+        take_operand_text(node->right, texts, pieces);
+    if (node == stop || (leave_call && node->kind == CALL))
+        return node;
+    take_operand_text(node, texts, pieces);
+    return nullptr;
 }
 
 // Writes the collected pieces at `out` in source order (left to right).
