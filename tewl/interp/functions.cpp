@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tewl/interp/arith.h"
+#include "tewl/interp/builtins.h"
 #include "tewl/interp/interp.h"
 #include "tewl/interp/loops.h"
 
@@ -16,12 +17,19 @@ namespace {
 // One formal's binding for a call: the cell its PARAM points at while the
 // call runs, the formal, and the formal's binding before the call (formal
 // stays null until every argument of the call is evaluated and the formal
-// is rebound).
+// is rebound).  A binding that owns no text either holds one that lasts
+// as long as the program (a constant's) or, with `borrowed`, one that a
+// binding of an enclosing call lends it: that lasts while the call runs,
+// since nothing in the call can reach the lender, but no longer.
 struct binding_slot {
     cell binding;
     cell *formal;
     cell *saved;
+    bool borrowed;
 };
+
+// The slot of a binding (a PARAM's current binding is always a slot's).
+inline binding_slot &slot_of(cell *binding) { return *reinterpret_cast<binding_slot *>(binding); }
 
 // The bindings of the calls in progress, innermost last: each call takes
 // one slot per formal, side by side, and gives them back on return.  The
@@ -176,6 +184,7 @@ void return_number(number n) {
 // only the fields a value sets are set again.
 inline cell *new_binding(binding_slot &slot, uint16_t kind, const cell *formal) {
     cell *binding = &slot.binding;
+    slot.borrowed = false;
     binding->kind = kind;
     binding->flags = V_STR | V_INTLIKE;
     binding->value.sval = empty_string;
@@ -228,8 +237,51 @@ void bind_value(cell *binding, cell *value, const cell *made_by) {
     }
 }
 
-// The binding a formal receives for one actual argument (or none).
-void bind_argument(binding_slot &slot, const cell *formal, cell *actual) {
+// The cell whose string text a substr call's subject is when that text
+// outlives the call being bound: a parameter's binding or a constant
+// (null for any other subject).
+cell *lasting_subject(cell *substr_call) {
+    cell *rest = substr_call->right;
+    cell *subject = next_list_item(rest);
+    if (!subject)
+        return nullptr;
+    if (subject->kind == PARAM && subject->right && subject->right->kind == VAR)
+        subject = subject->right;
+    else if (subject->kind != VALUE || !(subject->flags & V_OWNED))
+        return nullptr;   // a constant owns its text; a temporary never is an argument's subject
+    return (subject->flags & (V_STR | V_INT | V_REAL)) == V_STR ? subject : nullptr;
+}
+
+// f(substr(s, m)) where s is a parameter or a constant: a result that is
+// a tail of s's text (which substr gives in place) is shared by the
+// binding, not copied; `later` are the arguments still to be evaluated,
+// which must not be able to change s.  Any other result is copied.
+bool bind_substring(binding_slot &slot, const cell *formal, cell *actual, const cell *later) {
+    cell *subject = lasting_subject(actual);
+    if (!subject || may_change_values(later))
+        return false;
+    cell *binding = new_binding(slot, VAR, formal);
+    current_node = actual;
+    ++hold_count;
+    uint32_t length;
+    const char *text = builtin_text(actual, &length);
+    --hold_count;
+    const char *own = subject->value.sval;
+    if (text < own || text > own + subject->length) {
+        store_text_copy(binding, text, length);
+        return true;
+    }
+    binding->value.sval = const_cast<char *>(text);
+    binding->length = length;
+    binding->flags = V_STR;
+    if (subject->kind == VAR)   // a binding: lent, unless its own text lasts
+        slot.borrowed = (subject->flags & V_OWNED) || slot_of(subject).borrowed;
+    return true;
+}
+
+// The binding a formal receives for one actual argument (or none), with
+// `later` the arguments after it.
+void bind_argument(binding_slot &slot, const cell *formal, cell *actual, const cell *later) {
     if (!actual) {
         new_binding(slot, VAR, formal);
         return;
@@ -255,9 +307,10 @@ void bind_argument(binding_slot &slot, const cell *formal, cell *actual) {
         binding->link = caller->link ? caller->link : caller;
         if (caller->kind == ARRAY)
             return;
-        if (holds_lasting_text(caller))
+        if (holds_lasting_text(caller)) {
             share_lasting_text(binding, caller);
-        else
+            slot.borrowed = slot_of(caller).borrowed;
+        } else
             bind_value(binding, caller, actual);
         return;
     }
@@ -266,6 +319,9 @@ void bind_argument(binding_slot &slot, const cell *formal, cell *actual) {
         binding->link = actual;
         return;
     }
+    if (kind == BUILTIN && actual->left->value.handler == builtin_substr &&
+        bind_substring(slot, formal, actual, later))
+        return;
     cell *binding = new_binding(slot, VAR, formal);
     if (kind == VALUE && (actual->flags & (V_STR | V_OWNED)) == (V_STR | V_OWNED)) {
         // A string constant of the program, which owns its text to the end
@@ -310,6 +366,12 @@ cell *settled_value(cell *value, const binding_slot *frame, std::size_t count) {
     }
     auto at = reinterpret_cast<uintptr_t>(value), first = reinterpret_cast<uintptr_t>(frame);
     bool own_binding = at - first < count * sizeof(binding_slot);
+    if (own_binding && slot_of(value).borrowed && !(value->flags & V_OWNED)) {
+        // The lender's text goes when the caller's bindings do: a copy.
+        cell *copy = make_string(value->value.sval, value->length, S_COPY);
+        copy->flags = (copy->flags & V_OWNED) | (value->flags & (V_STR | V_NUMERIC));
+        return copy;
+    }
     if (own_binding && (value->flags & V_STR)) {
         cell *handed = make_string(value->value.sval, value->length, 0);
         handed->flags = value->flags & (V_STR | V_NUMERIC | V_OWNED);
@@ -393,8 +455,10 @@ call_end run_call(cell *node, bool as_statement) {
     // argument that names a parameter sees the caller's value.
     binding_slot *frame = bindings.take(count);
     cell *actuals = node->right;
-    for (std::size_t i = 0; i < count; ++i)
-        bind_argument(frame[i], formals[i], next_list_item(actuals));
+    for (std::size_t i = 0; i < count; ++i) {
+        cell *actual = next_list_item(actuals);
+        bind_argument(frame[i], formals[i], actual, actuals);
+    }
     for (std::size_t i = 0; i < count; ++i) {
         frame[i].formal = formals[i];
         frame[i].saved = formals[i]->right;

@@ -69,6 +69,42 @@ TEST(TewlLifetimes, ConcatenationOntoACallsValue) {
     tewl_test::expect_cases(cases);
 }
 
+// f(substr(s, m)) with s a parameter or a constant: the binding shares the
+// tail of s's text.  The callee changing its own copy, the caller changing
+// s after the call, and the shared text passed on or returned through
+// several calls all leave each value as it was.
+TEST(TewlLifetimes, ArgumentSharingItsCallersText) {
+    const Case cases[] = {
+        {"the callee changes its copy in every way",
+         "function c(t,  u) { sub(/a/, \"A\", t); u = t; gsub(/ /, \"_\", t); t = t \"!\"; return u \"|\" t } "
+         "function f(s) { return c(substr(s, 30)) \"/\" s } BEGIN { print f(sprintf(\"%40s\", \"abcdef\")) }",
+         "     Abcdef|_____Abcdef!/                                  abcdef\n"},
+        {"the caller changes its text after the call",
+         "function tail(t) { return t } function f(s,  r) { r = tail(substr(s, 35)); s = sprintf(\"%50s\", \"z\"); "
+         "return r } BEGIN { print f(sprintf(\"%40s\", \"abcdef\")) }",
+         "abcdef\n"},
+        {"returned through two calls and out of the lender",
+         "function b(u) { return u } function a(t) { return b(t) } function f(s) { return a(substr(s, 36)) } "
+         "BEGIN { x = f(sprintf(\"%40s\", \"abcdef\")); y = sprintf(\"%60s\", \"\"); print x }",
+         "bcdef\n"},
+        {"a later argument reassigns the subject",
+         "function g(a, b) { return a \"|\" b } function f(s) { return g(substr(s, 35), s = \"new\") } "
+         "BEGIN { print f(sprintf(\"%40s\", \"abcdef\")) }",
+         "abcdef|new\n"},
+        {"stored into a global before the caller changes its text",
+         "function keep(t) { g = t } function f(s) { keep(substr(s, 36)); s = sprintf(\"%45s\", \"q\"); return g } "
+         "BEGIN { print f(sprintf(\"%40s\", \"abcdef\")) }",
+         "bcdef\n"},
+        {"a constant's tail changed by the callee",
+         "function c(t) { sub(/n/, \"N\", t); return t } BEGIN { for (i = 0; i < 2; i++) print c(substr(\"constant\", 3)) }",
+         "Nstant\nNstant\n"},
+        {"a number's text is not shared", "function c(t) { return t \"!\" } function f(n) { return c(substr(n, 2)) } "
+                                           "BEGIN { print f(12345), f(2.5) }",
+         "2345! .5!\n"},
+    };
+    tewl_test::expect_cases(cases);
+}
+
 TEST(TewlLifetimes, PrintKeepsItsStreamAndSeparator) {
     const Case cases[] = {
         // The print's stream was opened before its items ran: it takes the
