@@ -20,7 +20,10 @@ namespace {
 // is rebound).  A binding that owns no text either holds one that lasts
 // as long as the program (a constant's) or, with `borrowed`, one that a
 // binding of an enclosing call lends it: that lasts while the call runs,
-// since nothing in the call can reach the lender, but no longer.
+// since nothing in the call can reach the lender, but no longer.  Only
+// the bindings given a text they do not own set `borrowed`; any other
+// binding may keep the one its slot had, which costs at most a needless
+// copy of the empty string when it is returned.
 struct binding_slot {
     cell binding;
     cell *formal;
@@ -184,7 +187,6 @@ void return_number(number n) {
 // only the fields a value sets are set again.
 inline cell *new_binding(binding_slot &slot, uint16_t kind, const cell *formal) {
     cell *binding = &slot.binding;
-    slot.borrowed = false;
     binding->kind = kind;
     binding->flags = V_STR | V_INTLIKE;
     binding->value.sval = empty_string;
@@ -274,8 +276,8 @@ bool bind_substring(binding_slot &slot, const cell *formal, cell *actual, const 
     binding->value.sval = const_cast<char *>(text);
     binding->length = length;
     binding->flags = V_STR;
-    if (subject->kind == VAR)   // a binding: lent, unless its own text lasts
-        slot.borrowed = (subject->flags & V_OWNED) || slot_of(subject).borrowed;
+    // A binding's text is lent, unless it is a lasting one; a constant's lasts.
+    slot.borrowed = subject->kind == VAR && ((subject->flags & V_OWNED) || slot_of(subject).borrowed);
     return true;
 }
 
@@ -327,6 +329,7 @@ void bind_argument(binding_slot &slot, const cell *formal, cell *actual, const c
         // A string constant of the program, which owns its text to the end
         // (a value made at run time, such as asort's keys, owns none).
         share_lasting_text(binding, actual);
+        slot.borrowed = false;
         return;
     }
     if (kind == VAR)
