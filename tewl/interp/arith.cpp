@@ -124,15 +124,18 @@ number value_number(cell *value, bool as_real) {
     return integer_number((value->flags & V_INT) ? value->value.ival : value_int(value));
 }
 
-// operand_number without a call for the commonest operands, constants and
-// variables that hold only a number.
+// operand_number without a call for the commonest operands, constants,
+// variables and parameters' bindings that hold only a number.
 inline number leaf_number(cell *operand, bool as_real) {
-    if (operand->kind == VALUE || operand->kind == VAR) {
-        uint16_t flags = operand->flags & (V_INT | V_REAL | V_REALLIKE | V_STR);
+    const cell *leaf = operand;
+    if (leaf->kind == PARAM && leaf->right)
+        leaf = leaf->right;   // a binding (a VAR when it holds a scalar)
+    if (leaf->kind == VALUE || leaf->kind == VAR) {
+        uint16_t flags = leaf->flags & (V_INT | V_REAL | V_REALLIKE | V_STR);
         if (flags == V_INT)
-            return as_real ? real_number(operand->value.ival) : integer_number(operand->value.ival);
+            return as_real ? real_number(leaf->value.ival) : integer_number(leaf->value.ival);
         if ((flags & ~V_REALLIKE) == V_REAL)
-            return real_number(operand->value.rval);
+            return real_number(leaf->value.rval);
     }
     return operand_number(operand, as_real);
 }
