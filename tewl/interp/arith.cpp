@@ -83,17 +83,18 @@ number call_number(cell *call, bool as_real);
 // An operand's number.  `as_real`: the other operand already made the
 // operation real, so the operand is converted as a real whatever it is.
 number operand_number(cell *operand, bool as_real) {
+    // A parameter that holds a number is read in place, as a variable is
+    // (in a function's body the commonest operand that comes here).
+    if (cell *binding = operand->kind == PARAM ? scalar_variable(operand) : nullptr) {
+        number n;
+        if (plain_number(binding, as_real, &n))
+            return n;
+    }
     if (is_arithmetic(operand)) {
         number n = arithmetic_number(operand->kind, operand->left, operand->right);
         if (as_real && !n.real)
             return real_number(static_cast<double>(n.integer));
         return n;
-    }
-    // A parameter that holds a number is read in place, as a variable is.
-    if (cell *binding = operand->kind == PARAM ? scalar_variable(operand) : nullptr) {
-        number n;
-        if (plain_number(binding, as_real, &n))
-            return n;
     }
     if (is_length_call(operand)) {
         int32_t length = length_call_result(operand);
@@ -124,18 +125,15 @@ number value_number(cell *value, bool as_real) {
     return integer_number((value->flags & V_INT) ? value->value.ival : value_int(value));
 }
 
-// operand_number without a call for the commonest operands, constants,
-// variables and parameters' bindings that hold only a number.
+// operand_number without a call for the commonest operands, constants and
+// variables that hold only a number.
 inline number leaf_number(cell *operand, bool as_real) {
-    const cell *leaf = operand;
-    if (leaf->kind == PARAM && leaf->right)
-        leaf = leaf->right;   // a binding (a VAR when it holds a scalar)
-    if (leaf->kind == VALUE || leaf->kind == VAR) {
-        uint16_t flags = leaf->flags & (V_INT | V_REAL | V_REALLIKE | V_STR);
+    if (operand->kind == VALUE || operand->kind == VAR) {
+        uint16_t flags = operand->flags & (V_INT | V_REAL | V_REALLIKE | V_STR);
         if (flags == V_INT)
-            return as_real ? real_number(leaf->value.ival) : integer_number(leaf->value.ival);
+            return as_real ? real_number(operand->value.ival) : integer_number(operand->value.ival);
         if ((flags & ~V_REALLIKE) == V_REAL)
-            return real_number(leaf->value.rval);
+            return real_number(operand->value.rval);
     }
     return operand_number(operand, as_real);
 }
