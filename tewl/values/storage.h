@@ -22,7 +22,7 @@ char *short_text_room(const cell *c, std::size_t length);
 // Symbol records are known by 32-bit references as well as by address
 // (the symbol index keeps references): a reference is a page number of
 // the page table times REFS_PER_PAGE plus an offset in 8-byte steps.  No
-// reference is 0; every one is below record_ref_end().
+// reference is 0.
 using record_ref = uint32_t;
 constexpr unsigned REF_PAGE_SHIFT = 9;
 constexpr uint32_t REFS_PER_PAGE = uint32_t{1} << REF_PAGE_SHIFT;
@@ -37,7 +37,6 @@ extern page_table record_pages;
 inline cell *symbol_at(record_ref ref) {
     return reinterpret_cast<cell *>(record_pages.origin[ref >> REF_PAGE_SHIFT] + uintptr_t{ref} * 8);
 }
-inline uint64_t record_ref_end() { return uint64_t{record_pages.count} << REF_PAGE_SHIFT; }
 
 // A zeroed symbol record with its name stored after it (not in the
 // table), and its reference.
