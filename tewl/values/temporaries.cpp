@@ -41,9 +41,6 @@ bool is_known_temporary(const cell *c) {
 
 namespace {
 
-// A permanent cell before running, a temporary on the overflow list once
-// the pool is used up: out of line, so that taking a pool cell saves no
-// registers.
 // Released overflow cells kept for the next overflow (a recursion inside
 // an operand that holds the temporaries overflows the pool call after
 // call), at most SPARE_LIMIT of them.
@@ -51,6 +48,9 @@ constexpr unsigned SPARE_LIMIT = 256;
 cell *spare_cells;
 unsigned spare_count;
 
+// A permanent cell before running, a temporary on the overflow list once
+// the pool is used up: out of line, so that taking a pool cell saves no
+// registers.
 [[gnu::noinline]] cell *new_cell_outside_pool(uint16_t kind) {
     cell *c;
     if (running && spare_cells) {
