@@ -171,14 +171,19 @@ cell returned_number = [] {
     return c;
 }();
 
-void return_number(number n) {
+// A number put into a cell that holds no text of its own.
+inline void put_number(cell *c, number n) {
     if (n.real) {
-        returned_number.flags = V_REAL | V_REALLIKE;
-        returned_number.value.rval = n.value;
+        c->flags = V_REAL | V_REALLIKE;
+        c->value.rval = n.value;
     } else {
-        returned_number.flags = V_INT | V_INTLIKE;
-        returned_number.value.ival = n.integer;
+        c->flags = V_INT | V_INTLIKE;
+        c->value.ival = n.integer;
     }
+}
+
+void return_number(number n) {
+    put_number(&returned_number, n);
     returned = &returned_number;
 }
 
@@ -293,14 +298,7 @@ void bind_argument(binding_slot &slot, const cell *formal, cell *actual, const c
         // f(n - 1): the number goes into the binding without a temporary.
         cell *binding = new_binding(slot, VAR, formal);
         current_node = actual;
-        number n = arithmetic_number(kind, actual->left, actual->right);
-        if (n.real) {
-            binding->flags = V_REAL | V_REALLIKE;
-            binding->value.rval = n.value;
-        } else {
-            binding->flags = V_INT | V_INTLIKE;
-            binding->value.ival = n.integer;
-        }
+        put_number(binding, arithmetic_number(kind, actual->left, actual->right));
         return;
     }
     if (kind == PARAM) {
