@@ -8,6 +8,7 @@
 #include "mail/aliases.h"
 #include "mail/interrupts.h"
 #include "mail/message_display.h"
+#include "mail/message_lines.h"
 #include "mail/mime/charset_conversion.h"
 #include "mail/mime/encoded_words.h"
 #include "mail/mime/header_fields.h"
@@ -16,7 +17,6 @@
 #include "mail/program_state.h"
 #include "mail/shell_word.h"
 #include "mail/terminal_text.h"
-#include "mail/text_lines.h"
 #include "mail/variables.h"
 #include "runtime/runtime.h"
 
@@ -214,6 +214,18 @@ unsigned long decoded_line_count(const message_record &m, int flags) {
 
 std::string decoded_header_value(std::string_view value) { return mime::decode_header_text(value, terminal_charset()); }
 
+mime::header_fields stored_header_fields(const message_record &m) {
+    mime::header_fields fields;
+    unsigned long header_lines = m.header_end != 0 ? m.header_end : m.lines;
+    message_lines text(m);
+    line_piece piece;
+    // Of a header line longer than the reader's window, the window's worth.
+    while (text.next_piece(piece) && text.line_number() <= header_lines)
+        if (piece.starts_line && !piece.is_empty_line())
+            fields.add_line(piece.text);
+    return fields;
+}
+
 std::string_view summary_subject(const message_record &m, std::string &decoded) {
     std::string_view stored = m.subject;
     bool eight_bit = false;
@@ -222,13 +234,7 @@ std::string_view summary_subject(const message_record &m, std::string &decoded) 
     bool cut = stored.size() + 1 == sizeof m.subject;
     if (!decoding_on() || (!mime::has_encoded_words(stored) && !(eight_bit && cut)))
         return stored;
-    std::FILE *from = message_stream(m);
-    if (from == nullptr || std::fseek(from, m.offset, SEEK_SET) != 0)
-        return stored;
-    mime::header_fields fields;
-    std::string line;
-    for (unsigned long n = 1; n <= m.lines && read_text_line(from, line) && !is_empty_line(line); ++n)
-        fields.add_line(line);
+    mime::header_fields fields = stored_header_fields(m);
     const mime::header_field *subject = fields.find("Subject");
     if (subject == nullptr)
         return stored;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "mail/message_table.h"
+#include "mail/mime/header_fields.h"
 
 namespace mail {
 
@@ -37,6 +38,11 @@ std::string decoded_header_value(std::string_view value);
 // encoded words or was cut (it holds bytes above 127 and fills the record),
 // the message's whole Subject field decoded into `decoded`.
 std::string_view summary_subject(const message_record &m, std::string &decoded);
+
+// The fields of a message's header as stored: its lines up to the
+// separator line (never beyond the message), each field with its
+// continuation lines.
+mime::header_fields stored_header_fields(const message_record &m);
 
 // The whole text of a message as stored, or false when it cannot be read.
 bool read_stored_message(const message_record &m, std::string &text);

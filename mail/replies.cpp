@@ -16,7 +16,6 @@
 #include "mail/commands.h"
 #include "mail/header_addresses.h"
 #include "mail/login_name.h"
-#include "mail/message_lines.h"
 #include "mail/message_table.h"
 #include "mail/mime/header_fields.h"
 #include "mail/mime_display.h"
@@ -39,21 +38,6 @@ bool is_alternate(const std::string &word) {
         if (word == *name)
             return true;
     return false;
-}
-
-// The header of one message: its lines from the "From " line up to its
-// separator line (never beyond the message itself), each field with its
-// continuation lines.
-mime::header_fields reply_header(const message_record &m) {
-    mime::header_fields fields;
-    unsigned long header_lines = m.header_end != 0 ? m.header_end : m.lines;
-    message_lines text(m);
-    line_piece piece;
-    // Of a header line longer than the reader's window, the window's worth.
-    while (text.next_piece(piece) && text.line_number() <= header_lines)
-        if (piece.starts_line && !piece.is_empty_line())
-            fields.add_line(piece.text);
-    return fields;
 }
 
 // Adds an address taken from the answered message, unless the reply
@@ -115,7 +99,7 @@ bool begins_with_re(const std::string &text) {
 void take_reply_header(const message_record &m, bool everyone) {
     outgoing_message &message = outgoing();
     std::string sender = m.sender != nullptr ? m.sender : "";
-    mime::header_fields fields = reply_header(m);
+    mime::header_fields fields = stored_header_fields(m);
     add_sender(fields, sender);
     if (!message.subject && fields.find("Subject") != nullptr) {
         std::string subject(fields.value_of("Subject"));
