@@ -83,9 +83,7 @@ void add_recipients(address_list &list, const mime::header_fields &fields, std::
     for (const std::string &bare : field_addresses(fields, name)) {
         if ((!is_on(VAR_METOO) && bare == login_name()) || is_alternate(bare))
             continue;
-        bool bare_name = bare.find_first_of("@!") == std::string::npos;
-        std::string relative = bare_name ? reply_address(bare, sender) : bare;
-        add_answer_address(list, internet_address(relative, converting_addresses()));
+        add_answer_address(list, internet_address(reply_address(bare, sender), converting_addresses()));
     }
 }
 

@@ -5,7 +5,7 @@ namespace mail {
 std::string reply_address(std::string_view word, std::string_view sender) {
     constexpr std::size_t LONGEST_RESULT = 199;
     std::string result(word);
-    if (word.find('@') != std::string_view::npos)
+    if (word.find_first_of("@!") != std::string_view::npos)
         return result;
     if (std::size_t at = sender.find('@'); at != std::string_view::npos)
         result = std::string(word) + std::string(sender.substr(at));

@@ -8,8 +8,10 @@
 
 namespace mail {
 
-// The word as the sender's site would name it: with the sender's "@domain"
-// or its "host!" path; at most 199 characters, else the word unchanged.
+// A bare name as the sender's site would name it: with the sender's
+// "@domain" or its "host!" path; at most 199 characters, else the word
+// unchanged.  A word that is an address already (holds '@' or '!') is
+// left as it is.
 std::string reply_address(std::string_view word, std::string_view sender);
 
 // host!user as user@host.UUCP when `converting` (at most 49 characters);

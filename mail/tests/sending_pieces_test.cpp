@@ -94,6 +94,7 @@ TEST(ReplyAddresses, RelativeToTheSender) {
     } cases[] = {
         {"bob,", "sue@host.org", "bob,@host.org"},
         {"bob@else", "sue@host.org", "bob@else"},
+        {"c!bob", "a!joe", "c!bob"},
         {"sue", "a!b!joe", "a!b!sue"},
         {"sue", "joe", "sue"},
         {"sue", "x!joe@host", "sue@host"},
